@@ -1,0 +1,66 @@
+// The handlers of every object kind, one file per family. The kind table in
+// objects.cpp is the only place that binds them to kinds.
+#ifndef TORVANE_KINDS_H
+#define TORVANE_KINDS_H
+
+#include "objects.h"
+
+// player.cpp: movement, actions, appearance.
+void player_setup(GameObject& o);
+void player_update(GameObject& o);
+void player_draw(GameObject& o);
+// The hair chain shared by the player and its spawn.
+void update_and_draw_hair(GameObject& o, bool facing_left);
+
+// spawn_and_death.cpp: arrival in a room, death.
+void player_spawn_setup(GameObject& o);
+void player_spawn_update(GameObject& o);
+void player_spawn_draw(GameObject& o);
+void kill_player(GameObject& player);
+
+// movers.cpp: springs, balloons, smoke, platforms, falling floors.
+void spring_setup(GameObject& o);
+void spring_update(GameObject& o);
+void balloon_setup(GameObject& o);
+void balloon_update(GameObject& o);
+void balloon_draw(GameObject& o);
+void smoke_setup(GameObject& o);
+void smoke_update(GameObject& o);
+void platform_setup(GameObject& o);
+void platform_update(GameObject& o);
+void platform_draw(GameObject& o);
+void fall_floor_setup(GameObject& o);
+void fall_floor_update(GameObject& o);
+void fall_floor_draw(GameObject& o);
+// A player standing on or touching a falling floor starts it crumbling.
+void break_fall_floor(GameObject& floor);
+// The spring under a player or balloon that breaks a falling floor hides.
+void break_spring(GameObject& spring);
+
+// collectibles.cpp: fruit, flying fruit, life-up, fake walls, keys, chests.
+void fruit_setup(GameObject& o);
+void fruit_update(GameObject& o);
+void fly_fruit_setup(GameObject& o);
+void fly_fruit_update(GameObject& o);
+void fly_fruit_draw(GameObject& o);
+void fake_wall_update(GameObject& o);
+void fake_wall_draw(GameObject& o);
+void key_update(GameObject& o);
+void chest_setup(GameObject& o);
+void chest_update(GameObject& o);
+void lifeup_setup(GameObject& o);
+void lifeup_update(GameObject& o);
+void lifeup_draw(GameObject& o);
+
+// story.cpp: big chest, orb, flag, memorial message, room title.
+void message_draw(GameObject& o);
+void big_chest_setup(GameObject& o);
+void big_chest_draw(GameObject& o);
+void orb_setup(GameObject& o);
+void orb_draw(GameObject& o);
+void flag_setup(GameObject& o);
+void flag_draw(GameObject& o);
+void room_title_setup(GameObject& o);
+void room_title_draw(GameObject& o);
+
+#endif
