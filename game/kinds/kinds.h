@@ -32,10 +32,8 @@ void platform_draw(GameObject& o);
 void fall_floor_setup(GameObject& o);
 void fall_floor_update(GameObject& o);
 void fall_floor_draw(GameObject& o);
-// A player standing on or touching a falling floor starts it crumbling.
-void break_fall_floor(GameObject& floor);
-// The spring under a player or balloon that breaks a falling floor hides.
-void break_spring(GameObject& spring);
+// Starts a falling floor crumbling (its own update and springs call it).
+void crumble_floor(GameObject& floor);
 
 // collectibles.cpp: fruit, flying fruit, life-up, fake walls, keys, chests.
 void fruit_setup(GameObject& o);
