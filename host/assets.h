@@ -1,0 +1,22 @@
+// The data directory, the picture sheets and the built-in loading picture.
+#ifndef TORVANE_ASSETS_H
+#define TORVANE_ASSETS_H
+
+#include <SDL.h>
+
+constexpr int kDataPathSize = 4096;
+
+// "data" + separator + file name, cut to 4095 characters. The separator is
+// the backslash where the platform takes it as one, '/' everywhere else.
+void data_path(const char* file_name, char out[4096]);
+
+// Loads an indexed BMP from the data directory into *slot as an 8-bit sheet
+// four times the BMP's size (every BMP pixel a 4 x 4 block of its palette
+// index). Any image already in the slot is freed first; on failure the
+// error is logged and the slot stays empty.
+void load_sheet(const char* file_name, SDL_Surface** slot);
+
+// The 202-byte BMP of the word loading (36 x 9, 1 bit per pixel).
+extern const unsigned char kLoadingPicture[202];
+
+#endif
