@@ -80,10 +80,12 @@ GameObject* create_object(ObjectKind kind, fixed16 x, fixed16 y) {
 }
 
 void remove_object(GameObject& object) {
-    // Only pool records are ever removed; the dying player's copy outside
-    // the pool is never passed here.
-    const ptrdiff_t slot = &object - object_pool;
-    for (ptrdiff_t i = slot; i + 1 < kPoolSlots; ++i)
+    // Only pool records can be removed; anything else (the dying player's
+    // copy outside the pool) is left alone rather than shifting memory.
+    int slot = 0;
+    while (slot < kPoolSlots && &object_pool[slot] != &object) ++slot;
+    if (slot == kPoolSlots) return;
+    for (int i = slot; i + 1 < kPoolSlots; ++i)
         memcpy(&object_pool[i], &object_pool[i + 1], kObjectMovedBytes);
     object_pool[kPoolSlots - 1].active = 0;
 }
