@@ -29,6 +29,11 @@ const KindInfo kKindTable[KIND_COUNT] = {
     {"ROOM_TITLE", -1, room_title_setup, nullptr, room_title_draw, false},
 };
 
+const KindInfo& kind_info(int32_t kind) {
+    static constexpr KindInfo kNoKind = {"", -1, nullptr, nullptr, nullptr, false};
+    return kind >= 0 && kind < KIND_COUNT ? kKindTable[kind] : kNoKind;
+}
+
 namespace {
 
 // The summit and the title have no fruit flag; nothing gated is made there.

@@ -139,6 +139,9 @@ struct KindInfo {
 };
 
 extern const KindInfo kKindTable[KIND_COUNT];
+// The row of a kind; a kind number outside the table (only a foreign saved
+// block can hold one) has no tile and no handlers.
+const KindInfo& kind_info(int32_t kind);
 
 GameObject* create_object(ObjectKind kind, fixed16 x, fixed16 y);
 void remove_object(GameObject& object);
