@@ -1,0 +1,149 @@
+// The room source converter: terrain pieces from a solid/empty sketch, the
+// room's own legend, and clear refusals of malformed sources.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "room_source.h"
+
+namespace {
+
+std::string join(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines) s += l + "\n";
+    return s;
+}
+
+std::vector<std::string> open_rows() { return std::vector<std::string>(16, "................"); }
+
+// A source from a header and 16 rows.
+std::string source(const std::string& header, const std::vector<std::string>& rows) {
+    return header + join(rows);
+}
+
+TEST(RoomSource, TerrainPiecesFollowTheirNeighbours) {
+    std::vector<std::string> rows = open_rows();
+    rows[1] = "..###...........";
+    rows[2] = "..###....#......";
+    rows[3] = "..###...........";
+    rows[5] = "......%%%.......";
+    rows[14] = "#...............";
+    rows[15] = "##..............";
+    RoomTiles room;
+    std::string error;
+    ASSERT_TRUE(parse_room(source("map\n", rows), "t", 0, room, error)) << error;
+    const int block[3][3] = {{32, 33, 34}, {36, 37, 38}, {48, 49, 50}};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(room.tile[1 + y][2 + x], block[y][x]) << x << "," << y;
+    EXPECT_EQ(room.tile[2][9], 55);  // a lone block
+    // Ice has its own pieces: a ledge of three.
+    EXPECT_EQ(room.tile[5][6], 68);
+    EXPECT_EQ(room.tile[5][7], 100);
+    EXPECT_EQ(room.tile[5][8], 98);
+    // Beyond the room counts as ground, so terrain at the edges runs on.
+    EXPECT_EQ(room.tile[14][0], 34);
+    EXPECT_EQ(room.tile[15][0], 37);
+    EXPECT_EQ(room.tile[15][1], 34);
+    EXPECT_EQ(room.tile[0][0], 0);
+}
+
+TEST(RoomSource, SymbolsLegendAndRawRows) {
+    std::vector<std::string> rows = open_rows();
+    rows[0] = "P^v><SBFfwkcMGx.";
+    rows[1] = "C.W.=+:\".......";
+    rows[1] += "y";
+    RoomTiles room;
+    std::string error;
+    ASSERT_TRUE(parse_room(source("// a room\nlegend x 105\n  legend y 127\nmap\n", rows), "t", 0, room, error))
+        << error;
+    const int first[15] = {1, 17, 27, 43, 59, 18, 22, 23, 26, 28, 8, 20, 86, 118, 105};
+    for (int x = 0; x < 15; ++x) EXPECT_EQ(room.tile[0][x], first[x]) << x;
+    const int second[8] = {96, 0, 64, 0, 11, 12, 40, 44};
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(room.tile[1][x], second[x]) << x;
+    EXPECT_EQ(room.tile[1][15], 127);
+
+    std::string raw = "raw\n";
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) raw += std::to_string((y * 16 + x) % 128) + (x < 15 ? " " : "\n");
+        if (y == 3) raw += "// comments may stand between rows\n";
+    }
+    ASSERT_TRUE(parse_room(raw, "t", 0, room, error)) << error;
+    EXPECT_EQ(room.tile[0][1], 1);
+    EXPECT_EQ(room.tile[7][15], 127);
+    EXPECT_EQ(room.tile[15][15], 127);
+}
+
+TEST(RoomSource, MalformedSourcesAreRefusedWithTheirLine) {
+    std::vector<std::string> unknown = open_rows();
+    unknown[4][7] = 'Q';
+    std::vector<std::string> short_row = open_rows();
+    short_row[2] = "...............";
+    std::vector<std::string> long_row = open_rows();
+    long_row[9] += ".";
+    std::vector<std::string> fifteen = open_rows();
+    fifteen.pop_back();
+    std::vector<std::string> seventeen = open_rows();
+    seventeen.push_back("................");
+    std::vector<std::string> wall_at_edge = open_rows();
+    wall_at_edge[3][15] = 'W';
+    std::vector<std::string> chest_on_floor = open_rows();
+    chest_on_floor[15][4] = 'C';
+    std::string raw_bad = "raw\n";
+    for (int y = 0; y < 16; ++y) raw_bad += (y == 5 ? "0 0 0 200" : "0 0 0 0") + std::string(" 0 0 0 0 0 0 0 0 0 0 0 0\n");
+    std::string raw_short = "raw\n";
+    for (int y = 0; y < 16; ++y) raw_short += y == 6 ? "1 2 3\n" : "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* message;  // expected within the error
+    };
+    const Case cases[] = {
+        {"unknown symbol", source("map\n", unknown), "t:6: unknown character 'Q' at column 7"},
+        {"short row", source("map\n", short_row), "t:4: row has 15 characters, expected 16"},
+        {"long row", source("map\n", long_row), "t:11: row has 17 characters, expected 16"},
+        {"too few rows", source("map\n", fifteen), "grid has 15 rows, expected 16"},
+        {"too many rows", source("map\n", seventeen), "t:18: more than 16 rows"},
+        {"no grid", "legend x 3\n", "no grid"},
+        {"unknown line", "hello\nmap\n", "t:1: unknown line 'hello'"},
+        {"legend among the rows", source("map\n", open_rows()).insert(4, "legend x 3\n"), "t:2: row has 10"},
+        {"legend tile too big", "legend x 128\n", "'128' is not a tile number"},
+        {"legend redefines", "legend # 3\n", "already has a fixed meaning"},
+        {"legend symbol too long", "legend xy 3\n", "one visible character"},
+        {"wall at the right edge", source("map\n", wall_at_edge), "breakable wall at column 15, row 3"},
+        {"big chest at the bottom", source("map\n", chest_on_floor), "big chest at column 4, row 15"},
+        {"raw tile too big", raw_bad, "t:7: '200' is not a tile number"},
+        {"raw row short", raw_short, "t:8: row has 3 numbers, expected 16"},
+        {"empty", "", "no grid"},
+    };
+    for (const Case& c : cases) {
+        RoomTiles room;
+        std::string error;
+        EXPECT_FALSE(parse_room(c.text, "t", 0, room, error)) << c.what;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": got \"" << error << '"';
+    }
+}
+
+TEST(RoomSource, MissingRoomFileStopsTheBuild) {
+    static uint8_t map[kMountainBytes];
+    std::string error;
+    EXPECT_FALSE(build_mountain("/nonexistent-levels", map, error));
+    EXPECT_NE(error.find("room_00.txt: cannot open"), std::string::npos) << error;
+}
+
+TEST(RoomSource, RoomsLandInTheirGridPlace) {
+    RoomTiles room;
+    room.tile[0][0] = 7;
+    room.tile[15][15] = 9;
+    static uint8_t map[kMountainBytes];
+    place_room(room, 30, map);  // column 6, row 3
+    EXPECT_EQ(map[48 * 128 + 96], 7);
+    EXPECT_EQ(map[63 * 128 + 111], 9);
+    place_room(room, 32, map);  // no such room: nothing written
+    place_room(room, -1, map);
+    const std::string text = mountain_source(map);
+    EXPECT_NE(text.find("const uint8_t kMountainMap[kMapBytes] = {"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+// The shipped mountain: the first room as the console defines it, and the
+// rules every room must keep for the game to hold and play it.
+#include <gtest/gtest.h>
+
+#include "map_data.h"
+
+namespace {
+
+constexpr int kSpawnTile = 1;
+constexpr int kFlagTile = 118;
+constexpr int kSummit = 30;
+constexpr int kTitle = 31;
+
+int room_tile(int room, int x, int y) { return kMountainMap[((room / 8) * 16 + y) * 128 + (room % 8) * 16 + x]; }
+
+bool solid(int tile) { return (tile_flag_table[tile] & kFlagSolid) != 0; }
+
+// Tiles that make an object when a room is entered.
+bool makes_object(int tile) {
+    switch (tile) {
+        case 1: case 8: case 11: case 12: case 18: case 20: case 22: case 23:
+        case 26: case 28: case 64: case 86: case 96: case 118:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The fruit's four guises (the chest stands for the key-and-chest pair).
+bool is_fruit_guise(int tile) { return tile == 26 || tile == 28 || tile == 64 || tile == 20; }
+
+int count_tiles(int room, int tile) {
+    int n = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) n += room_tile(room, x, y) == tile;
+    return n;
+}
+
+TEST(Mountain, FirstRoomIsTheConsolesRoomZero) {
+    const uint8_t expected[16][16] = {
+        {35, 49, 37, 37, 72, 37, 37, 50, 50, 50, 50, 50, 51, 0, 0, 36},
+        {37, 35, 49, 50, 50, 50, 51, 41, 0, 0, 40, 41, 0, 0, 0, 36},
+        {37, 37, 35, 32, 16, 40, 56, 0, 0, 0, 42, 0, 0, 0, 61, 36},
+        {50, 50, 51, 40, 40, 40, 41, 0, 0, 0, 0, 0, 63, 32, 32, 36},
+        {35, 64, 40, 56, 40, 41, 58, 40, 57, 0, 0, 0, 52, 53, 34, 37},
+        {38, 58, 40, 40, 40, 16, 40, 41, 0, 0, 0, 0, 0, 0, 49, 37},
+        {37, 34, 53, 53, 54, 40, 40, 0, 0, 0, 0, 0, 0, 58, 40, 36},
+        {37, 51, 56, 40, 40, 41, 0, 0, 0, 0, 0, 0, 0, 40, 56, 36},
+        {38, 0, 0, 42, 40, 0, 0, 0, 0, 58, 40, 58, 40, 40, 40, 36},
+        {51, 0, 0, 0, 40, 103, 88, 0, 0, 40, 16, 40, 40, 52, 34, 37},
+        {0, 0, 0, 58, 40, 40, 56, 62, 58, 40, 40, 40, 56, 40, 36, 37},
+        {0, 0, 0, 40, 56, 40, 40, 33, 35, 40, 0, 0, 42, 40, 36, 37},
+        {0, 1, 58, 33, 35, 40, 42, 49, 51, 41, 0, 17, 17, 17, 36, 37},
+        {34, 34, 34, 37, 38, 41, 0, 33, 35, 17, 17, 33, 34, 34, 37, 37},
+        {37, 72, 37, 37, 38, 17, 17, 36, 37, 34, 34, 37, 37, 37, 72, 37},
+        {37, 37, 37, 37, 37, 34, 34, 37, 37, 37, 37, 37, 37, 37, 37, 37},
+    };
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) EXPECT_EQ(kMountainMap[y * 128 + x], expected[y][x]) << "cell " << x << "," << y;
+}
+
+TEST(Mountain, EveryTileIsASheetCell) {
+    for (int i = 0; i < kMapBytes; ++i) ASSERT_LT(kMountainMap[i], kTileCount) << "byte " << i;
+}
+
+class PlayedRoom : public ::testing::TestWithParam<int> {};
+
+TEST_P(PlayedRoom, HasOneSpawnStandingOnGround) {
+    const int room = GetParam();
+    ASSERT_EQ(count_tiles(room, kSpawnTile), 1);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            if (room_tile(room, x, y) == kSpawnTile) {
+                ASSERT_LT(y, 15) << "the spawn needs ground below it inside the room";
+                EXPECT_TRUE(solid(room_tile(room, x, y + 1))) << "spawn at " << x << "," << y << " has no ground";
+            }
+}
+
+TEST_P(PlayedRoom, FitsThePoolWithItsTitle) {
+    const int room = GetParam();
+    int objects = 1;  // the room title
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) objects += makes_object(room_tile(room, x, y));
+    EXPECT_LE(objects, 30);
+}
+
+TEST_P(PlayedRoom, HoldsAtMostOneFruitAndKeysOnlyWithChests) {
+    const int room = GetParam();
+    int fruit = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) fruit += is_fruit_guise(room_tile(room, x, y));
+    EXPECT_LE(fruit, 1);
+    EXPECT_EQ(count_tiles(room, 8), count_tiles(room, 20)) << "a key and its chest come together";
+    EXPECT_LE(count_tiles(room, 8), 1);
+}
+
+TEST_P(PlayedRoom, HasAnOpeningInItsTopEdge) {
+    const int room = GetParam();
+    bool open = false;
+    for (int x = 0; x < 16; ++x) open = open || !solid(room_tile(room, x, 0));
+    EXPECT_TRUE(open);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, PlayedRoom, ::testing::Range(0, 30));
+
+TEST(Mountain, SummitHasASpawnAndAFlagUnderOpenSky) {
+    EXPECT_EQ(count_tiles(kSummit, kSpawnTile), 1);
+    EXPECT_EQ(count_tiles(kSummit, kFlagTile), 1);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            if (room_tile(kSummit, x, y) != kFlagTile) continue;
+            ASSERT_LT(y, 15);
+            EXPECT_TRUE(solid(room_tile(kSummit, x, y + 1))) << "the flag stands on ground";
+            for (int above = 0; above < y; ++above)
+                EXPECT_EQ(room_tile(kSummit, x, above), 0) << "sky above the flag, row " << above;
+        }
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const int t = room_tile(kSummit, x, y);
+            EXPECT_FALSE(t == 26 || t == 28 || t == 64 || t == 8 || t == 20) << "no fruit at the summit";
+        }
+}
+
+TEST(Mountain, TitleScreenMakesNoObjectsAndShowsTheLogo) {
+    int logo_cells = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const int t = room_tile(kTitle, x, y);
+            EXPECT_FALSE(makes_object(t)) << "cell " << x << "," << y;
+            logo_cells += (t >= 105 && t <= 111) || (t >= 121 && t <= 127);
+        }
+    EXPECT_EQ(logo_cells, 14);
+}
+
+}  // namespace

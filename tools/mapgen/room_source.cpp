@@ -1,0 +1,303 @@
+#include "room_source.h"
+
+#include <stdio.h>
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+// Terrain pieces by neighbour mask (up 1, right 2, down 4, left 8).
+constexpr uint8_t kGroundPiece[16] = {55, 51, 52, 48, 35, 39, 32, 36, 54, 50, 53, 49, 34, 38, 33, 37};
+constexpr uint8_t kIcePiece[16] = {66, 67, 68, 69, 82, 83, 84, 85, 98, 99, 100, 101, 114, 115, 116, 117};
+constexpr uint8_t kGroundInsideVariant = 72;
+
+enum Material : uint8_t { kNone = 0, kGround = 1, kIce = 2 };
+
+struct Fixed {
+    char symbol;
+    uint8_t tile;
+};
+
+// Symbols with a fixed meaning in every room.
+constexpr Fixed kFixedLegend[] = {
+    {'.', 0},  {':', 40}, {'"', 44}, {'P', 1},  {'^', 17}, {'v', 27},  {'>', 43}, {'<', 59},
+    {'S', 18}, {'B', 22}, {'F', 23}, {'f', 26}, {'w', 28}, {'W', 64},  {'k', 8},  {'c', 20},
+    {'M', 86}, {'C', 96}, {'G', 118}, {'=', 11}, {'+', 12},
+};
+constexpr char kGroundSymbol = '#';
+constexpr char kIceSymbol = '%';
+constexpr char kPlantSymbol = ',';  // one of the small plants 60..63, varied by place
+constexpr uint8_t kFirstPlant = 60;
+
+bool is_fixed_symbol(char c) {
+    if (c == kGroundSymbol || c == kIceSymbol || c == kPlantSymbol) return true;
+    for (const Fixed& f : kFixedLegend)
+        if (f.symbol == c) return true;
+    return false;
+}
+
+int fixed_tile(char c) {
+    for (const Fixed& f : kFixedLegend)
+        if (f.symbol == c) return f.tile;
+    return -1;
+}
+
+std::string trim_right(const std::string& s) {
+    size_t end = s.size();
+    while (end > 0 && (s[end - 1] == ' ' || s[end - 1] == '\t' || s[end - 1] == '\r')) --end;
+    return s.substr(0, end);
+}
+
+bool is_comment_or_blank(const std::string& line) {
+    size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    return i == line.size() || line.compare(i, 2, "//") == 0;
+}
+
+// Parses a whole decimal tile number 0..127.
+bool parse_tile_number(const std::string& word, int& tile) {
+    if (word.empty() || word.size() > 3) return false;
+    int value = 0;
+    for (char c : word) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    if (value > 127) return false;
+    tile = value;
+    return true;
+}
+
+std::string describe_char(char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    char buf[16];
+    if (u >= 33 && u < 127)
+        snprintf(buf, sizeof buf, "'%c'", c);
+    else
+        snprintf(buf, sizeof buf, "byte %u", u);
+    return buf;
+}
+
+// Picks the edge, corner or inside piece of every terrain cell; outside the
+// room counts as the same material, so terrain runs on into the next room.
+void choose_terrain(const Material (&material)[kRoomCells][kRoomCells], int room, RoomTiles& out) {
+    for (int y = 0; y < kRoomCells; ++y)
+        for (int x = 0; x < kRoomCells; ++x) {
+            const Material m = material[y][x];
+            if (m == kNone) continue;
+            auto same = [&](int cx, int cy) {
+                if (cx < 0 || cy < 0 || cx >= kRoomCells || cy >= kRoomCells) return true;
+                return material[cy][cx] == m;
+            };
+            const int mask = (same(x, y - 1) ? 1 : 0) | (same(x + 1, y) ? 2 : 0) | (same(x, y + 1) ? 4 : 0) |
+                             (same(x - 1, y) ? 8 : 0);
+            uint8_t tile = m == kGround ? kGroundPiece[mask] : kIcePiece[mask];
+            // Now and then a cracked inside block, so big masses don't look tiled.
+            if (m == kGround && mask == 15 && (x * 7 + y * 13 + room * 5) % 11 == 0) tile = kGroundInsideVariant;
+            out.tile[y][x] = tile;
+        }
+}
+
+class Parser {
+public:
+    Parser(const std::string& name, int room) : name_(name), room_(room) {
+        for (int& t : custom_) t = -1;
+    }
+
+    bool run(const std::string& text, RoomTiles& out, std::string& error);
+
+private:
+    bool fail(int line, const std::string& why) {
+        error_ = name_ + ":" + std::to_string(line) + ": " + why;
+        return false;
+    }
+    bool directive(const std::string& line, int number);
+    bool map_row(const std::string& line, int number);
+    bool raw_row(const std::string& line, int number);
+    bool check_footprints();
+
+    enum class Mode { Header, Map, Raw, Done };
+
+    std::string name_;
+    int room_;
+    std::string error_;
+    Mode mode_ = Mode::Header;
+    int rows_ = 0;
+    int grid_line_ = 0;  // line of the "map" or "raw" word
+    int custom_[256];  // tile of each per-room legend symbol, -1 for none
+    Material material_[kRoomCells][kRoomCells] = {};
+    RoomTiles tiles_;
+};
+
+bool Parser::directive(const std::string& line, int number) {
+    std::istringstream words(line);
+    std::string word;
+    words >> word;
+    if (word == "map" || word == "raw") {
+        std::string extra;
+        if (words >> extra) return fail(number, "unexpected text after '" + word + "'");
+        mode_ = word == "map" ? Mode::Map : Mode::Raw;
+        grid_line_ = number;
+        return true;
+    }
+    if (word == "legend") {
+        std::string symbol, value, extra;
+        if (!(words >> symbol >> value) || (words >> extra))
+            return fail(number, "expected: legend <symbol> <tile 0..127>");
+        if (symbol.size() != 1 || static_cast<unsigned char>(symbol[0]) <= 32 ||
+            static_cast<unsigned char>(symbol[0]) >= 127)
+            return fail(number, "a legend symbol is one visible character, not '" + symbol + "'");
+        if (is_fixed_symbol(symbol[0]))
+            return fail(number, "symbol " + describe_char(symbol[0]) + " already has a fixed meaning");
+        int tile = 0;
+        if (!parse_tile_number(value, tile)) return fail(number, "'" + value + "' is not a tile number 0..127");
+        custom_[static_cast<unsigned char>(symbol[0])] = tile;
+        return true;
+    }
+    return fail(number, "unknown line '" + line + "' (expected legend, map or raw)");
+}
+
+bool Parser::map_row(const std::string& line, int number) {
+    if (line.size() != kRoomCells)
+        return fail(number, "row has " + std::to_string(line.size()) + " characters, expected 16");
+    const int y = rows_;
+    for (int x = 0; x < kRoomCells; ++x) {
+        const char c = line[static_cast<size_t>(x)];
+        if (c == kGroundSymbol) {
+            material_[y][x] = kGround;
+        } else if (c == kIceSymbol) {
+            material_[y][x] = kIce;
+        } else if (c == kPlantSymbol) {
+            tiles_.tile[y][x] = static_cast<uint8_t>(kFirstPlant + (x * 3 + y * 5 + room_) % 4);
+        } else if (fixed_tile(c) >= 0) {
+            tiles_.tile[y][x] = static_cast<uint8_t>(fixed_tile(c));
+        } else if (custom_[static_cast<unsigned char>(c)] >= 0) {
+            tiles_.tile[y][x] = static_cast<uint8_t>(custom_[static_cast<unsigned char>(c)]);
+        } else {
+            return fail(number, "unknown character " + describe_char(c) + " at column " + std::to_string(x));
+        }
+    }
+    return true;
+}
+
+bool Parser::raw_row(const std::string& line, int number) {
+    std::istringstream words(line);
+    std::string word;
+    int x = 0;
+    while (words >> word) {
+        int tile = 0;
+        if (!parse_tile_number(word, tile)) return fail(number, "'" + word + "' is not a tile number 0..127");
+        if (x < kRoomCells) tiles_.tile[rows_][x] = static_cast<uint8_t>(tile);
+        ++x;
+    }
+    if (x != kRoomCells) return fail(number, "row has " + std::to_string(x) + " numbers, expected 16");
+    return true;
+}
+
+// The 16 x 16 objects (breakable wall, big chest) are placed by their top
+// left cell and need the rest of their footprint inside the room.
+bool Parser::check_footprints() {
+    for (int y = 0; y < kRoomCells; ++y)
+        for (int x = 0; x < kRoomCells; ++x) {
+            const int t = tiles_.tile[y][x];
+            if ((t == 64 || t == 96) && (x == kRoomCells - 1 || y == kRoomCells - 1))
+                return fail(grid_line_, std::string(t == 64 ? "breakable wall" : "big chest") + " at column " +
+                                            std::to_string(x) + ", row " + std::to_string(y) +
+                                            " sticks out of the room (it covers 2 x 2 cells)");
+        }
+    return true;
+}
+
+bool Parser::run(const std::string& text, RoomTiles& out, std::string& error) {
+    std::istringstream lines(text);
+    std::string raw_line;
+    int number = 0;
+    bool ok = true;
+    while (ok && std::getline(lines, raw_line)) {
+        ++number;
+        const std::string line = trim_right(raw_line);
+        if (is_comment_or_blank(line)) continue;
+        switch (mode_) {
+            case Mode::Header:
+                ok = directive(line, number);
+                break;
+            case Mode::Map:
+            case Mode::Raw:
+                ok = mode_ == Mode::Map ? map_row(line, number) : raw_row(line, number);
+                if (ok && ++rows_ == kRoomCells) mode_ = Mode::Done;
+                break;
+            case Mode::Done:
+                ok = fail(number, "more than 16 rows (or text after the grid)");
+                break;
+        }
+    }
+    if (ok && mode_ == Mode::Header) ok = fail(number, "no grid: expected a 'map' or 'raw' line");
+    if (ok && mode_ != Mode::Done)
+        ok = fail(number, "grid has " + std::to_string(rows_) + " rows, expected 16");
+    if (ok) {
+        choose_terrain(material_, room_, tiles_);
+        ok = check_footprints();
+    }
+    if (!ok) {
+        error = error_;
+        return false;
+    }
+    out = tiles_;
+    return true;
+}
+
+}  // namespace
+
+bool parse_room(const std::string& text, const std::string& name, int room, RoomTiles& out, std::string& error) {
+    Parser parser(name, room);
+    return parser.run(text, out, error);
+}
+
+void place_room(const RoomTiles& room, int number, uint8_t (&map)[kMountainBytes]) {
+    if (number < 0 || number >= kRoomCount) return;
+    const int left = (number % kRoomsAcross) * kRoomCells;
+    const int top = (number / kRoomsAcross) * kRoomCells;
+    for (int y = 0; y < kRoomCells; ++y)
+        for (int x = 0; x < kRoomCells; ++x) map[(top + y) * 128 + left + x] = room.tile[y][x];
+}
+
+bool build_mountain(const std::string& levels_dir, uint8_t (&map)[kMountainBytes], std::string& error) {
+    for (uint8_t& b : map) b = 0;
+    for (int n = 0; n < kRoomCount; ++n) {
+        char file[32];
+        snprintf(file, sizeof file, "room_%02d.txt", n);
+        const std::string path = levels_dir + "/" + file;
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            error = path + ": cannot open the room source";
+            return false;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        RoomTiles room;
+        if (!parse_room(text.str(), path, n, room, error)) return false;
+        place_room(room, n, map);
+    }
+    return true;
+}
+
+std::string mountain_source(const uint8_t (&map)[kMountainBytes]) {
+    std::string s =
+        "// Generated by torvane_mapgen from levels/room_NN.txt. Edit the room\n"
+        "// sources, not this file.\n"
+        "#include \"map_data.h\"\n\n"
+        "const uint8_t kMountainMap[kMapBytes] = {\n";
+    for (int row = 0; row < 64; ++row) {
+        if (row % 16 == 0) s += "    // rooms " + std::to_string(row / 16 * 8) + ".." + std::to_string(row / 16 * 8 + 7) + "\n";
+        s += "   ";
+        for (int col = 0; col < 128; ++col) {
+            s += ' ';
+            s += std::to_string(map[row * 128 + col]);
+            s += ',';
+        }
+        s += '\n';
+    }
+    s += "};\n";
+    return s;
+}
