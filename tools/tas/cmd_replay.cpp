@@ -1,0 +1,84 @@
+#include <stdio.h>
+#include <string.h>
+
+#include "cli.h"
+#include "commands.h"
+#include "replay.h"
+
+namespace tas {
+
+namespace {
+
+const char kHelp[] =
+    "usage: tarnhold-tas replay [options] FILE\n"
+    "\n"
+    "Runs an input playback file exactly as the game's host plays it back:\n"
+    "seed 8, jump alone in frame 0, nothing in frames 1 to 79, the file's words\n"
+    "from frame 80 on, and the last word held once the file has no more.\n"
+    "Prints the rooms visited (room, frame entered, frames spent, deaths there)\n"
+    "and the totals: frames, the game clock as shown, deaths, fruit, whether the\n"
+    "summit flag was touched, and a 64-bit FNV-1a hash of the final state.\n"
+    "\n"
+    "options:\n"
+    "  --frames N        run N frames in all (lead-in included), holding the\n"
+    "                    last word past the end of the file\n"
+    "  --stop-at-summit  stop after the frame in which the flag is touched\n"
+    "  --expect-summit   exit with status 1 when the flag was not touched\n"
+    "  --json            one JSON object per line: the splits, then the totals\n"
+    "  --anchored        use the build whose balloons hang still\n"
+    "  --help            this text\n"
+    "\n"
+    "exit status: 0 done, 1 flag expected but not touched, 2 bad arguments or file\n";
+
+}  // namespace
+
+int cmd_replay(int argc, char** argv) {
+    ReplayOptions options;
+    bool json = false, expect_summit = false;
+    const char* path = nullptr;
+    for (int i = 0; i < argc; ++i) {
+        const char* a = argv[i];
+        if (strcmp(a, "--help") == 0 || strcmp(a, "-h") == 0) {
+            fputs(kHelp, stdout);
+            return 0;
+        } else if (strcmp(a, "--frames") == 0) {
+            if (i + 1 >= argc || !parse_long(argv[i + 1], 0, 1000000000L, &options.frames))
+                return usage_error("replay", "--frames needs a whole number from 0 to 1000000000");
+            ++i;
+        } else if (strcmp(a, "--stop-at-summit") == 0) {
+            options.stop_at_summit = true;
+        } else if (strcmp(a, "--expect-summit") == 0) {
+            expect_summit = true;
+        } else if (strcmp(a, "--json") == 0) {
+            json = true;
+        } else if (a[0] == '-' && a[1] != '\0') {
+            return usage_error("replay", std::string("unknown option '") + a + "'");
+        } else if (path == nullptr) {
+            path = a;
+        } else {
+            return usage_error("replay", "only one playback file, please");
+        }
+    }
+    if (path == nullptr) return usage_error("replay", "no playback file given");
+
+    PlaybackFile file;
+    std::string error;
+    if (!load_playback(path, file, error)) {
+        fprintf(stderr, "tarnhold-tas replay: %s\n", error.c_str());
+        return kExitUsage;
+    }
+    if (file.stopped_early)
+        fprintf(stderr,
+                "tarnhold-tas replay: warning: '%s' has something other than numbers after byte %zu; "
+                "the host stops reading there and holds the last word\n",
+                path, file.usable_bytes);
+    const ReplayResult r = run_replay(file, options);
+    if (json)
+        print_replay_json(r, stdout);
+    else
+        print_replay_text(r, stdout);
+    fflush(stdout);
+    return expect_summit && !r.summit ? kExitNo : 0;
+}
+
+}  // namespace tas

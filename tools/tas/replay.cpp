@@ -1,0 +1,103 @@
+#include "replay.h"
+
+#include <inttypes.h>
+
+#include <memory>
+
+namespace tas {
+
+namespace {
+
+struct Tracker {
+    ReplayResult& result;
+    int deaths_at_entry = 0;
+
+    void enter(int room, long frame, int deaths) {
+        result.splits.push_back(Split{room, frame, 0, 0});
+        deaths_at_entry = deaths;
+    }
+    void count(long frame_index, int deaths) {
+        Split& s = result.splits.back();
+        s.frames = frame_index - s.entered + 1;
+        s.deaths = deaths - deaths_at_entry;
+    }
+};
+
+}  // namespace
+
+ReplayResult run_replay(const PlaybackFile& file, const ReplayOptions& options, FrameHook hook,
+                        void* hook_context) {
+    ReplayResult result;
+    Session::start(8);
+    const long total = options.frames >= 0 ? options.frames
+                                           : kLeadInFrames + static_cast<long>(file.words.size());
+    std::unique_ptr<Snapshot> state(new Snapshot);
+    state->save();
+    Tracker track{result};
+    track.enter(state->view().room(), 0, state->view().deaths());
+    long frame = 0;
+    for (; frame < total; ++frame) {
+        Session::frame(playback_word(file, frame));
+        if (hook != nullptr) hook(frame, hook_context);
+        state->save();
+        const SnapshotView v = state->view();
+        const int room = v.room();
+        if (room != result.splits.back().room) {
+            // The frame that changes room belongs to the new one.
+            track.enter(room, frame, v.deaths());
+        }
+        track.count(frame, v.deaths());
+        if (!result.summit && v.summit_flag_touched()) {
+            result.summit = true;
+            result.summit_frame = frame;
+            if (options.stop_at_summit) {
+                ++frame;
+                break;
+            }
+        }
+    }
+    const SnapshotView v = state->view();
+    result.frames = frame;
+    result.deaths = v.deaths();
+    result.fruit = v.fruit_collected();
+    v.clock_text(result.clock);
+    result.clock_frames = v.clock_frames();
+    result.hash = fnv1a64(state->bytes, kSnapshotSize);
+    return result;
+}
+
+void print_replay_text(const ReplayResult& r, FILE* out) {
+    fprintf(out, "%-6s %9s %9s %7s\n", "room", "entered", "frames", "deaths");
+    for (const Split& s : r.splits) {
+        char name[16];
+        if (s.room == kTitleRoom)
+            snprintf(name, sizeof name, "title");
+        else if (s.room == kSummitRoom)
+            snprintf(name, sizeof name, "summit");
+        else
+            snprintf(name, sizeof name, "%d", s.room);
+        fprintf(out, "%-6s %9ld %9ld %7d\n", name, s.entered, s.frames, s.deaths);
+    }
+    fprintf(out, "frames  %ld\n", r.frames);
+    fprintf(out, "clock   %s\n", r.clock);
+    fprintf(out, "deaths  %d\n", r.deaths);
+    fprintf(out, "fruit   %d\n", r.fruit);
+    if (r.summit)
+        fprintf(out, "summit  flag touched in frame %ld\n", r.summit_frame);
+    else
+        fprintf(out, "summit  flag not touched\n");
+    fprintf(out, "hash    %016" PRIx64 "\n", r.hash);
+}
+
+void print_replay_json(const ReplayResult& r, FILE* out) {
+    for (const Split& s : r.splits)
+        fprintf(out, "{\"type\":\"split\",\"room\":%d,\"entered\":%ld,\"frames\":%ld,\"deaths\":%d}\n",
+                s.room, s.entered, s.frames, s.deaths);
+    fprintf(out,
+            "{\"type\":\"total\",\"frames\":%ld,\"clock\":\"%s\",\"clock_frames\":%d,\"deaths\":%d,"
+            "\"fruit\":%d,\"summit\":%s,\"summit_frame\":%ld,\"hash\":\"%016" PRIx64 "\"}\n",
+            r.frames, r.clock, r.clock_frames, r.deaths, r.fruit, r.summit ? "true" : "false",
+            r.summit_frame, r.hash);
+}
+
+}  // namespace tas

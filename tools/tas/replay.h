@@ -1,0 +1,52 @@
+// Running a playback file as the host does, with splits per room.
+#ifndef TAS_REPLAY_H
+#define TAS_REPLAY_H
+
+#include <stdint.h>
+#include <stdio.h>
+
+#include <vector>
+
+#include "playback.h"
+#include "session.h"
+
+namespace tas {
+
+struct Split {
+    int room;
+    long entered;  // frame in which the room became current
+    long frames;   // frames spent in it
+    int deaths;    // deaths counted while in it
+};
+
+struct ReplayOptions {
+    long frames = -1;  // total frames to run, lead-in included; -1: the whole file
+    bool stop_at_summit = false;
+};
+
+struct ReplayResult {
+    std::vector<Split> splits;
+    long frames = 0;
+    int deaths = 0;
+    int fruit = 0;
+    bool summit = false;
+    long summit_frame = -1;  // frame in which the flag was touched
+    char clock[32] = {};
+    int clock_frames = 0;
+    uint64_t hash = 0;
+};
+
+// Called after every frame with its index; the state is live in the game.
+using FrameHook = void (*)(long frame, void* context);
+
+// Starts a fresh game (seed 8) and runs the file. The final state is left
+// in the game.
+ReplayResult run_replay(const PlaybackFile& file, const ReplayOptions& options,
+                        FrameHook hook = nullptr, void* hook_context = nullptr);
+
+void print_replay_text(const ReplayResult& r, FILE* out);
+void print_replay_json(const ReplayResult& r, FILE* out);
+
+}  // namespace tas
+
+#endif

@@ -1,0 +1,370 @@
+#include "search.h"
+
+#include "torvane.h"
+
+#include <stdio.h>
+#include <string.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace tas {
+
+namespace {
+
+constexpr uint16_t kL = 1, kR = 2, kU = 4, kD = 8, kJ = 16, kX = 32;
+
+// Snapshots are compared 8 bytes at a time; the tail word is zero-padded.
+constexpr size_t kWords = (kSnapshotSize + 7) / 8;
+
+double now_seconds() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+struct alignas(8) PaddedState {
+    uint8_t bytes[kWords * 8];
+    uint64_t word(size_t i) const {
+        uint64_t w;
+        memcpy(&w, bytes + i * 8, 8);
+        return w;
+    }
+};
+
+// Every kept state as the runs of 8-byte words where it differs from the
+// start state, one after another in one preallocated block.
+class DeltaArena {
+public:
+    explicit DeltaArena(size_t capacity) : data_(new uint8_t[capacity]), capacity_(capacity) {}
+
+    // Returns false when the block is full.
+    bool put(const PaddedState& root, const PaddedState& s, uint64_t* offset, uint32_t* length) {
+        const size_t start = used_;
+        size_t i = 0;
+        while (i < kWords) {
+            if (s.word(i) == root.word(i)) {
+                ++i;
+                continue;
+            }
+            // A run ends after two equal words in a row, so short gaps ride along.
+            size_t end = i + 1;
+            while (end < kWords && !(s.word(end) == root.word(end) &&
+                                     (end + 1 >= kWords || s.word(end + 1) == root.word(end + 1))))
+                ++end;
+            const size_t count = end - i;
+            const size_t need = 8 + count * 8;
+            if (used_ + need > capacity_) {
+                used_ = start;
+                return false;
+            }
+            const uint32_t head[2] = {static_cast<uint32_t>(i), static_cast<uint32_t>(count)};
+            memcpy(data_.get() + used_, head, 8);
+            memcpy(data_.get() + used_ + 8, s.bytes + i * 8, count * 8);
+            used_ += need;
+            i = end;
+        }
+        *offset = start;
+        *length = static_cast<uint32_t>(used_ - start);
+        return true;
+    }
+
+    void get(const PaddedState& root, uint64_t offset, uint32_t length, PaddedState& out) const {
+        memcpy(out.bytes, root.bytes, sizeof out.bytes);
+        const uint8_t* p = data_.get() + offset;
+        const uint8_t* end = p + length;
+        while (p < end) {
+            uint32_t head[2];
+            memcpy(head, p, 8);
+            memcpy(out.bytes + static_cast<size_t>(head[0]) * 8, p + 8, static_cast<size_t>(head[1]) * 8);
+            p += 8 + static_cast<size_t>(head[1]) * 8;
+        }
+    }
+
+    size_t used() const { return used_; }
+
+private:
+    std::unique_ptr<uint8_t[]> data_;
+    size_t capacity_;
+    size_t used_ = 0;
+};
+
+// Open addressing on 64-bit state hashes; 0 marks an empty cell.
+class SeenSet {
+public:
+    explicit SeenSet(long expected) {
+        size_t cap = 1024;
+        while (cap < static_cast<size_t>(expected) * 2) cap *= 2;
+        cells_.assign(cap, 0);
+        mask_ = cap - 1;
+    }
+    // True when the hash was new.
+    bool insert(uint64_t h) {
+        h |= 1;
+        size_t i = static_cast<size_t>(h) & mask_;
+        for (;;) {
+            if (cells_[i] == h) return false;
+            if (cells_[i] == 0) {
+                cells_[i] = h;
+                return true;
+            }
+            i = (i + 1) & mask_;
+        }
+    }
+
+private:
+    std::vector<uint64_t> cells_;
+    size_t mask_;
+};
+
+struct Node {
+    uint64_t delta_offset;
+    uint32_t delta_length;
+    uint32_t parent;  // index of the parent node; the root is its own parent
+    int32_t depth;
+    uint16_t word;    // the word that led here
+    int16_t deaths;
+};
+
+struct QueueEntry {
+    double priority;
+    uint32_t node;
+    bool operator<(const QueueEntry& o) const { return priority > o.priority; }  // smallest first
+};
+
+// What decides the future of a state, gathered into a small key. Things
+// that only show (smoke, clouds, specks, hair, the clock) are left out.
+class KeyBuilder {
+public:
+    size_t build(const uint8_t* snap) {
+        n_ = 0;
+        const SnapshotView v(snap);
+        put32(v.freeze_frames());
+        put8(v.u8(off::restart_pending));
+        put32(v.i32(off::dash_capacity));
+        put8(v.u8(off::key_collected));
+        put8(v.u8(off::player_on_hold));
+        const int room = v.room();
+        put8(room >= 0 && room < 30 ? v.u8(off::fruit_taken + static_cast<size_t>(room)) : 0);
+        for (int s = 0; s < off::slots; ++s) {
+            if (!v.object_active(s)) break;  // the pool has no gaps
+            const uint8_t* o = v.object(s);
+            const int32_t kind = obj_i32(o, off::kind);
+            switch (kind) {
+                case kPlayer: {
+                    put32(kind);
+                    for (size_t at : {off::x, off::y, off::remainder_x, off::remainder_y, off::speed_x,
+                                      off::speed_y, off::ground_grace, off::jump_buffer, off::dashes_left,
+                                      off::dash_frames})
+                        put32(obj_i32(o, at));
+                    put8(o[off::jump_held]);
+                    put8(o[off::dash_held]);
+                    put8(o[off::was_grounded]);
+                    if (obj_i32(o, off::dash_frames) > 0)
+                        for (size_t at : {off::dash_goal_x, off::dash_goal_y, off::dash_step_x, off::dash_step_y})
+                            put32(obj_i32(o, at));
+                    // A fake wall breaks while the impact count is above 0.
+                    const int16_t impact = read_i16(o + off::dash_impact);
+                    put8(static_cast<uint8_t>(impact > 0 && impact <= 10 ? impact : 0));
+                    break;
+                }
+                case kPlayerSpawn:
+                    put32(kind);
+                    for (size_t at : {off::y, off::remainder_y, off::speed_y, off::state, off::delay})
+                        put32(obj_i32(o, at));
+                    break;
+                case kSmoke:
+                case kRoomTitle:
+                case kLifeUp:
+                case kMessage:
+                    break;
+                case kFruit:
+                    put32(kind);  // it bobs; only whether it is still there matters
+                    break;
+                default:
+                    put32(kind);
+                    for (size_t at : {off::x, off::y, off::state, off::delay, off::hide_countdown,
+                                      off::hidden_frames, off::timer})
+                        put32(obj_i32(o, at));
+                    put8(o[off::flying]);
+                    put8(o[off::showing_stats]);
+                    break;
+            }
+        }
+        return n_;
+    }
+    uint64_t hash(const uint8_t* snap) { return fnv1a64(buf_, build(snap)); }
+
+private:
+    void put8(uint8_t v) { buf_[n_++] = v; }
+    void put32(int32_t v) {
+        memcpy(buf_ + n_, &v, 4);
+        n_ += 4;
+    }
+    uint8_t buf_[64 + off::slots * 64];
+    size_t n_ = 0;
+};
+
+// Distance to the goal, in frames at a brisk climb.
+double goal_distance(const SnapshotView& v, int start_room) {
+    int slot = v.find(kPlayer);
+    if (slot < 0) slot = v.find(kPlayerSpawn);
+    if (slot < 0) return 200.0;
+    const uint8_t* p = v.object(slot);
+    const double x = obj_i32(p, off::x) / 65536.0;
+    double y = obj_i32(p, off::y) / 65536.0;
+    if (obj_i32(p, off::kind) == kPlayerSpawn) y = obj_i32(p, off::landing_y) / 65536.0;
+    if (start_room == kSummitRoom) {
+        const int flag = v.find(kFlag);
+        if (flag < 0) return 0.0;
+        const uint8_t* f = v.object(flag);
+        const double dx = std::max(0.0, std::abs(obj_i32(f, off::x) / 65536.0 - x) - 6.0);
+        const double dy = std::max(0.0, std::abs(obj_i32(f, off::y) / 65536.0 - y) - 6.0);
+        return std::max(dx, dy) / 2.0;
+    }
+    return std::max(0.0, y + 5.0) / 2.0;
+}
+
+// One word is as good as any other when nothing reads the buttons: while
+// frozen, or while no player stands in the room and none is about to.
+bool buttons_matter(const SnapshotView& v) {
+    if (v.freeze_frames() > 0) return false;
+    if (v.find(kPlayer) >= 0) return true;
+    const int spawn = v.find(kPlayerSpawn);
+    return spawn >= 0 && obj_i32(v.object(spawn), off::state) == 2;
+}
+
+}  // namespace
+
+const uint16_t kSearchWords[] = {0,      kR,      kL,      kJ,      kR | kJ, kL | kJ, kX | kU,
+                                 kX | kU | kR, kX | kU | kL, kX | kR, kX | kL, kX | kD | kR,
+                                 kX | kD | kL, kX | kD};
+const int kSearchWordCount = static_cast<int>(sizeof kSearchWords / sizeof kSearchWords[0]);
+
+bool reached_goal(const SnapshotView& v, int start_room) {
+    if (start_room == kSummitRoom) return v.summit_flag_touched();
+    return v.room() != start_room;
+}
+
+bool words_reach_goal(const Snapshot& start, const std::vector<uint16_t>& words, long* frames_used) {
+    std::unique_ptr<Snapshot> s(new Snapshot);
+    start.load();
+    const int room = start.view().room();
+    for (size_t i = 0; i < words.size(); ++i) {
+        Session::frame(words[i]);
+        s->save();
+        if (reached_goal(s->view(), room)) {
+            if (frames_used != nullptr) *frames_used = static_cast<long>(i + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+SearchResult search_exit(const Snapshot& start, const SearchOptions& options) {
+    SearchResult result;
+    const double t0 = now_seconds();
+    const SnapshotView start_view = start.view();
+    result.start_room = start_view.room();
+    if (result.start_room < 0 || result.start_room > kSummitRoom) {
+        result.stopped_by = "the start state is not in a climbable room";
+        return result;
+    }
+
+    std::unique_ptr<PaddedState> root(new PaddedState()), work(new PaddedState()), child(new PaddedState());
+    memcpy(root->bytes, start.bytes, kSnapshotSize);
+    DeltaArena arena(options.arena_mb << 20);
+    SeenSet seen(options.max_nodes);
+    std::vector<Node> nodes;
+    nodes.reserve(static_cast<size_t>(options.max_nodes) + 1);
+    std::vector<QueueEntry> queue;
+    queue.reserve(static_cast<size_t>(options.max_nodes) + 1);
+    KeyBuilder keys;
+
+    nodes.push_back(Node{0, 0, 0, 0, 0, static_cast<int16_t>(start_view.deaths())});
+    seen.insert(keys.hash(root->bytes));
+    queue.push_back(QueueEntry{0.0, 0});
+    result.stored = 1;
+
+    double next_report = t0 + 1.0;
+    long depth_pruned = 0;
+    long goal_parent = -1;
+    uint16_t goal_word = 0;
+    result.stopped_by = "";
+
+    while (!queue.empty() && goal_parent < 0) {
+        std::pop_heap(queue.begin(), queue.end());
+        const uint32_t index = queue.back().node;
+        queue.pop_back();
+        const Node node = nodes[index];
+        if (node.depth >= options.max_frames) {
+            ++depth_pruned;
+            continue;
+        }
+        ++result.expanded;
+        arena.get(*root, node.delta_offset, node.delta_length, *work);
+
+        const SnapshotView parent_view(work->bytes);
+        const bool all_words = buttons_matter(parent_view);
+        const int word_count = all_words ? kSearchWordCount : 1;
+        for (int w = 0; w < word_count && goal_parent < 0; ++w) {
+            const uint16_t word = all_words ? kSearchWords[w] : node.word;
+            Torvane_VC_load_state(work->bytes);
+            Session::frame(word);
+            Torvane_VC_save_state(child->bytes);
+            ++result.simulated;
+            const SnapshotView v(child->bytes);
+            if (reached_goal(v, result.start_room)) {
+                goal_parent = index;
+                goal_word = word;
+                break;
+            }
+            if (v.deaths() != node.deaths) continue;  // died: no way on from here
+            if (!seen.insert(keys.hash(child->bytes))) {
+                ++result.duplicates;
+                continue;
+            }
+            if (static_cast<long>(nodes.size()) >= options.max_nodes) {
+                result.stopped_by = "node limit";
+                queue.clear();
+                break;
+            }
+            Node n{0, 0, index, node.depth + 1, word, node.deaths};
+            if (!arena.put(*root, *child, &n.delta_offset, &n.delta_length)) {
+                result.stopped_by = "state memory full (raise --arena-mb)";
+                queue.clear();
+                break;
+            }
+            nodes.push_back(n);
+            ++result.stored;
+            const double priority = (node.depth + 1) + options.weight * goal_distance(v, result.start_room);
+            queue.push_back(QueueEntry{priority, static_cast<uint32_t>(nodes.size() - 1)});
+            std::push_heap(queue.begin(), queue.end());
+        }
+        if (options.progress) {
+            const double t = now_seconds();
+            if (t >= next_report) {
+                next_report = t + 1.0;
+                fprintf(stderr, "search: %ld expanded, %ld kept, %zu MiB, depth %d, queue %zu\n",
+                        result.expanded, result.stored, arena.used() >> 20, node.depth, queue.size());
+            }
+        }
+    }
+    if (goal_parent < 0 && result.stopped_by[0] == '\0')
+        result.stopped_by = depth_pruned > 0 ? "frame limit" : "no way out: every reachable state was tried";
+
+    if (goal_parent >= 0) {
+        result.found = true;
+        result.words.push_back(goal_word);
+        for (uint32_t i = static_cast<uint32_t>(goal_parent); i != 0; i = nodes[i].parent)
+            result.words.push_back(nodes[i].word);
+        std::reverse(result.words.begin(), result.words.end());
+    }
+    result.arena_used = arena.used();
+    result.seconds = now_seconds() - t0;
+    return result;
+}
+
+}  // namespace tas

@@ -1,0 +1,55 @@
+// Best-first search for button words that take the player out of a room
+// through its top, or to the flag in the summit room.
+#ifndef TAS_SEARCH_H
+#define TAS_SEARCH_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <vector>
+
+#include "session.h"
+
+namespace tas {
+
+struct SearchOptions {
+    long max_frames = 900;       // deepest path, in frames from the start state
+    long max_nodes = 2000000;    // states kept
+    size_t arena_mb = 3072;      // room for the kept states, in MiB
+    double weight = 2.0;         // how greedily the distance to the goal counts
+    bool progress = false;       // a line on stderr every second
+};
+
+struct SearchResult {
+    bool found = false;
+    std::vector<uint16_t> words;
+    int start_room = -1;
+    long expanded = 0;   // states taken from the queue
+    long stored = 0;     // distinct states kept
+    long simulated = 0;  // frames run
+    long duplicates = 0;
+    size_t arena_used = 0;
+    double seconds = 0;
+    const char* stopped_by = "";  // why the search ended without a path
+};
+
+// The button words tried from each state: nothing, left, right, jump alone
+// or with a side, and a dash in each of the eight directions.
+extern const uint16_t kSearchWords[];
+extern const int kSearchWordCount;
+
+// Searches from the given state, which is loaded into the game. The game's
+// state afterwards is unspecified.
+SearchResult search_exit(const Snapshot& start, const SearchOptions& options);
+
+// Did this state leave start_room (through the top), or touch the flag when
+// start_room is the summit?
+bool reached_goal(const SnapshotView& v, int start_room);
+
+// Replays words from the start state and says whether they reach the goal;
+// frames_used gets the frame count at which it was reached.
+bool words_reach_goal(const Snapshot& start, const std::vector<uint16_t>& words, long* frames_used);
+
+}  // namespace tas
+
+#endif

@@ -1,0 +1,81 @@
+#include "session.h"
+
+#include <string.h>
+
+#include "map_data.h"
+#include "torvane.h"
+
+namespace tas {
+
+namespace {
+
+uint8_t g_map[kMapBytes];
+uint16_t g_buttons;
+Painter g_painter;
+uint8_t g_pristine[kSnapshotSize];
+bool g_installed;
+
+int tool_host_call(int code, ...) {
+    va_list ap;
+    va_start(ap, code);
+    int result = 0;
+    switch (code) {
+        case HOSTCALL_TILE_GET: {
+            const int x = va_arg(ap, int), y = va_arg(ap, int);
+            // Cells off the map read as empty rather than past the array.
+            if (x >= 0 && x < kMapColumns && y >= 0 && y < kMapRows) result = g_map[y * kMapColumns + x];
+            break;
+        }
+        case HOSTCALL_TILE_FLAG: {
+            const unsigned t = static_cast<unsigned>(va_arg(ap, int));
+            const unsigned f = static_cast<unsigned>(va_arg(ap, int));
+            if (t < static_cast<unsigned>(kTileCount)) result = (tile_flag_table[t] >> (f % 32u)) & 1;
+            break;
+        }
+        case HOSTCALL_BUTTON: {
+            const unsigned b = static_cast<unsigned>(va_arg(ap, int)) % 32u;
+            result = b < 16 ? (g_buttons >> b) & 1 : 0;
+            break;
+        }
+        default:
+            if (g_painter != nullptr) result = g_painter(code, ap);
+            break;
+    }
+    va_end(ap);
+    return result;
+}
+
+}  // namespace
+
+void Session::install() {
+    if (g_installed) return;
+    g_installed = true;
+    memcpy(g_map, kMountainMap, sizeof g_map);
+    Torvane_VC_set_call_func(&tool_host_call);
+    // Taken before anything is seeded: the reset image.
+    Torvane_VC_save_state(g_pristine);
+}
+
+uint8_t* Session::map() { return g_map; }
+void Session::set_painter(Painter painter) { g_painter = painter; }
+const uint8_t* Session::pristine() { return g_pristine; }
+
+void Session::start(uint32_t seed) {
+    install();
+    Torvane_VC_load_state(g_pristine);
+    Torvane_VC_seed_rng(seed);
+    Torvane_VC_begin();
+}
+
+void Session::set_buttons(uint16_t word) { g_buttons = word; }
+
+void Session::frame(uint16_t word) {
+    g_buttons = word;
+    Torvane_VC_step();
+    Torvane_VC_render();
+}
+
+void Snapshot::save() { Torvane_VC_save_state(bytes); }
+void Snapshot::load() const { Torvane_VC_load_state(bytes); }
+
+}  // namespace tas

@@ -1,0 +1,42 @@
+// The tool's own headless host: tiles and flags from a map it holds, the
+// buttons from one word, every drawing call dropped unless a painter is
+// attached. One game per process, so this is one static instance too.
+#ifndef TAS_SESSION_H
+#define TAS_SESSION_H
+
+#include <stdarg.h>
+#include <stdint.h>
+
+#include "snapshot_view.h"
+
+namespace tas {
+
+// Receives every call that is not a tile, flag or button question.
+using Painter = int (*)(int code, va_list args);
+
+struct Session {
+    // Installs the callback, keeps the pristine state, loads the shipped map.
+    static void install();
+    // The map the game sees; starts as the shipped mountain.
+    static uint8_t* map();
+    static void set_painter(Painter painter);
+    // Pristine state, the seed, begin: what the host does at start-up and
+    // on a reset.
+    static void start(uint32_t seed = 8);
+    // One frame with the given button word: step, then render.
+    static void frame(uint16_t word);
+    static void set_buttons(uint16_t word);
+    static const uint8_t* pristine();
+};
+
+// A copy of the whole game state.
+struct Snapshot {
+    uint8_t bytes[kSnapshotSize];
+    void save();
+    void load() const;
+    SnapshotView view() const { return SnapshotView(bytes); }
+};
+
+}  // namespace tas
+
+#endif
