@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+struct Console;
+
 constexpr int kDataPathSize = 4096;
 
 // "data" + separator + file name, cut to 4095 characters. The separator is
@@ -18,5 +20,14 @@ void load_sheet(const char* file_name, SDL_Surface** slot);
 
 // The 202-byte BMP of the word loading (36 x 9, 1 bit per pixel).
 extern const unsigned char kLoadingPicture[202];
+
+// Copies the loading picture unscaled to window pixel (60, 60) of picture.
+// Returns false, having drawn nothing, when it does not load.
+bool draw_loading_picture(SDL_Surface* picture);
+
+// The loading sequence: "now loading...", the loading picture (presented
+// once through present), both sheets into the console, then the sounds and
+// the music, each with its progress lines.
+void load_assets(Console& console, void (*present)());
 
 #endif

@@ -1,0 +1,425 @@
+#include "console.h"
+
+#include <string.h>
+
+#include <algorithm>
+
+#include "map_data.h"
+#include "torvane.h"
+
+const ConsoleColour standard_palette[kPaletteSize] = {
+    {0, 0, 0, 0},       {29, 43, 83, 0},    {126, 37, 83, 0},   {0, 135, 81, 0},
+    {171, 82, 54, 0},   {95, 87, 79, 0},    {194, 195, 199, 0}, {255, 241, 232, 0},
+    {255, 0, 77, 0},    {255, 163, 0, 0},   {255, 236, 39, 0},  {0, 228, 54, 0},
+    {41, 173, 255, 0},  {131, 118, 156, 0}, {255, 119, 168, 0}, {255, 204, 170, 0},
+};
+
+namespace {
+
+Console* installed_console = nullptr;
+
+int64_t clamp64(int64_t v, int64_t lo, int64_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// Largest whole number not above a / b, for b > 0.
+int64_t floor_div(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// Window pixels per console pixel; 0 when the picture cannot hold the console.
+int picture_scale(const Console& c) {
+    if (!c.picture) return 0;
+    const int side = c.picture->w < c.picture->h ? c.picture->w : c.picture->h;
+    return side / kConsoleSize;
+}
+
+const uint32_t* mapped_colours(Console& c) {
+    if (c.mapped_dirty || c.mapped_format != c.picture->format) {
+        for (int i = 0; i < kPaletteSize; ++i) {
+            const ConsoleColour& col = c.draw_palette[i];
+            c.mapped[i] = SDL_MapRGB(c.picture->format, col.r, col.g, col.b);
+        }
+        c.mapped_format = c.picture->format;
+        c.mapped_dirty = false;
+    }
+    return c.mapped;
+}
+
+// Holds the picture's pixels open for one drawing operation.
+class PixelAccess {
+public:
+    explicit PixelAccess(Console& c) : c_(c), scale_(picture_scale(c)) {
+        if (scale_ == 0) return;
+        if (SDL_MUSTLOCK(c.picture) && SDL_LockSurface(c.picture) != 0) {
+            scale_ = 0;
+            return;
+        }
+        colours_ = mapped_colours(c);
+        pixels_ = static_cast<uint8_t*>(c.picture->pixels);
+        pitch_ = c.picture->pitch;
+        bpp_ = c.picture->format->BytesPerPixel;
+    }
+    ~PixelAccess() {
+        if (scale_ != 0 && SDL_MUSTLOCK(c_.picture)) SDL_UnlockSurface(c_.picture);
+    }
+    PixelAccess(const PixelAccess&) = delete;
+    PixelAccess& operator=(const PixelAccess&) = delete;
+
+    bool ok() const { return scale_ != 0; }
+
+    // Console pixel (x, y), already inside 0..127, in palette colour index.
+    void put(int x, int y, int index) {
+        const uint32_t pixel = colours_[index];
+        uint8_t* row = pixels_ + static_cast<ptrdiff_t>(y) * scale_ * pitch_ +
+                       static_cast<ptrdiff_t>(x) * scale_ * bpp_;
+        for (int m = 0; m < scale_; ++m, row += pitch_) {
+            switch (bpp_) {
+                case 4: {
+                    uint32_t* p = reinterpret_cast<uint32_t*>(row);
+                    for (int k = 0; k < scale_; ++k) p[k] = pixel;
+                    break;
+                }
+                case 2: {
+                    uint16_t* p = reinterpret_cast<uint16_t*>(row);
+                    for (int k = 0; k < scale_; ++k) p[k] = static_cast<uint16_t>(pixel);
+                    break;
+                }
+                case 3:
+                    for (int k = 0; k < scale_; ++k) memcpy(row + 3 * k, &pixel, 3);
+                    break;
+                default:
+                    memset(row, static_cast<int>(pixel & 0xFF), static_cast<size_t>(scale_));
+                    break;
+            }
+        }
+    }
+
+private:
+    Console& c_;
+    int scale_;
+    const uint32_t* colours_ = nullptr;
+    uint8_t* pixels_ = nullptr;
+    int pitch_ = 0;
+    int bpp_ = 0;
+};
+
+bool inside_console(int64_t x, int64_t y) { return x >= 0 && x < kConsoleSize && y >= 0 && y < kConsoleSize; }
+
+// Rectangle of whole console pixels, clipped; fills through SDL so any
+// surface format works.
+void fill_console_rect(Console& c, int64_t x, int64_t y, int64_t w, int64_t h, int colour) {
+    const int scale = picture_scale(c);
+    if (scale == 0 || w <= 0 || h <= 0) return;
+    const int64_t x0 = clamp64(x, 0, kConsoleSize), x1 = clamp64(x + w, 0, kConsoleSize);
+    const int64_t y0 = clamp64(y, 0, kConsoleSize), y1 = clamp64(y + h, 0, kConsoleSize);
+    if (x1 <= x0 || y1 <= y0) return;
+    SDL_Rect r{static_cast<int>(x0) * scale, static_cast<int>(y0) * scale,
+               static_cast<int>(x1 - x0) * scale, static_cast<int>(y1 - y0) * scale};
+    SDL_FillRect(c.picture, &r, mapped_colours(c)[colour_index(colour)]);
+}
+
+// A sheet usable for drawing: present and one byte per pixel.
+bool usable_sheet(const SDL_Surface* sheet) { return sheet && sheet->format->BytesPerPixel == 1; }
+
+}  // namespace
+
+void console_init(Console& c, SDL_Surface* picture) {
+    c = Console{};
+    c.picture = picture;
+    c.tile_map = kMountainMap;
+    c.tile_flags = tile_flag_table;
+    palette_reset(c);
+}
+
+void console_install(Console* c) { installed_console = c; }
+Console* console_installed() { return installed_console; }
+
+void palette_reset(Console& c) {
+    memcpy(c.draw_palette, standard_palette, sizeof c.draw_palette);
+    c.mapped_dirty = true;
+}
+
+void palette_set(Console& c, int a, int b) {
+    if (static_cast<unsigned>(a) >= kPaletteSize || static_cast<unsigned>(b) >= kPaletteSize) return;
+    c.draw_palette[a] = standard_palette[b];
+    c.mapped_dirty = true;
+}
+
+void blit_cell(Console& c, const SDL_Surface* sheet, int sx_in, int sy_in, int w_in, int h_in, int dx_in,
+               int dy_in, int colour, bool mirror) {
+    if (!usable_sheet(sheet)) return;
+    const int64_t sheet_w = sheet->w / kSheetScale, sheet_h = sheet->h / kSheetScale;
+    int64_t sx = sx_in, sy = sy_in, w = w_in, h = h_in, dx = dx_in, dy = dy_in;
+    // Clip the source to the sheet.
+    if (sx < 0) {
+        w += sx;
+        dx -= sx;
+        sx = 0;
+    }
+    if (w > sheet_w - sx) w = sheet_w - sx;
+    if (sy < 0) {
+        h += sy;
+        dy -= sy;
+        sy = 0;
+    }
+    if (h > sheet_h - sy) h = sheet_h - sy;
+    if (w <= 0 || h <= 0) return;
+    // Clip the destination to the picture; kept pixels keep their source.
+    const int64_t k0 = dx < 0 ? -dx : 0, k1 = w < kConsoleSize - dx ? w : kConsoleSize - dx;
+    const int64_t m0 = dy < 0 ? -dy : 0, m1 = h < kConsoleSize - dy ? h : kConsoleSize - dy;
+    if (k1 <= k0 || m1 <= m0) return;
+
+    PixelAccess out(c);
+    if (!out.ok()) return;
+    SDL_Surface* src = const_cast<SDL_Surface*>(sheet);
+    const bool lock = SDL_MUSTLOCK(src);
+    if (lock && SDL_LockSurface(src) != 0) return;
+    const uint8_t* pixels = static_cast<const uint8_t*>(src->pixels);
+    const int fixed_colour = colour_index(colour);
+    for (int64_t m = m0; m < m1; ++m) {
+        const uint8_t* row = pixels + (sy + m) * kSheetScale * src->pitch;
+        for (int64_t k = k0; k < k1; ++k) {
+            const int64_t col = mirror ? sx + w - 1 - k : sx + k;
+            const uint8_t v = row[col * kSheetScale];
+            if (v == 0) continue;  // transparent
+            out.put(static_cast<int>(dx + k), static_cast<int>(dy + m), fixed_colour != 0 ? fixed_colour : colour_index(v));
+        }
+    }
+    if (lock) SDL_UnlockSurface(src);
+}
+
+void draw_line(Console& c, int x0_in, int y0_in, int x1_in, int y1_in, int colour) {
+    // Ends are held to 0..511, not to the picture: far points stay far.
+    int x0 = static_cast<int>(clamp64(x0_in, 0, 511)), y0 = static_cast<int>(clamp64(y0_in, 0, 511));
+    const int x1 = static_cast<int>(clamp64(x1_in, 0, 511)), y1 = static_cast<int>(clamp64(y1_in, 0, 511));
+    if (x0 == x1 && y0 == y1) return;
+    PixelAccess out(c);
+    if (!out.ok()) return;
+    const int index = colour_index(colour);
+    const int dx = x1 > x0 ? x1 - x0 : x0 - x1, dy = y1 > y0 ? y1 - y0 : y0 - y1;
+    const int step_x = x0 < x1 ? 1 : -1, step_y = y0 < y1 ? 1 : -1;
+    int err = dx - dy;
+    // The second end is never painted.
+    do {
+        if (inside_console(x0, y0)) out.put(x0, y0, index);
+        const int e2 = 2 * err;
+        if (e2 > -dy) {
+            err -= dy;
+            x0 += step_x;
+        }
+        if (e2 < dx) {
+            err += dx;
+            y0 += step_y;
+        }
+    } while (x0 != x1 || y0 != y1);
+}
+
+void fill_rect(Console& c, int x, int y, int w, int h, int colour) { fill_console_rect(c, x, y, w, h, colour); }
+
+namespace {
+void draw_text_at(Console& c, const char* text, int64_t x, int64_t y, int colour) {
+    if (!text || y <= -8 || y >= kConsoleSize) return;
+    int64_t pen = x;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p, pen += 4) {
+        if (pen >= kConsoleSize) break;  // the rest lies right of the picture
+        if (pen <= -8) continue;
+        const int glyph = *p & 127;
+        blit_cell(c, c.font_sheet, (glyph % 16) * 8, (glyph / 16) * 8, 8, 8, static_cast<int>(pen),
+                  static_cast<int>(y), colour, false);
+    }
+}
+}  // namespace
+
+void draw_text(Console& c, const char* text, int x, int y, int colour) { draw_text_at(c, text, x, y, colour); }
+
+void console_sprite(Console& c, int n, int x, int y, int flip_x) {
+    if (n < 0) return;
+    const int64_t dx = static_cast<int64_t>(x) - c.camera_x, dy = static_cast<int64_t>(y) - c.camera_y;
+    if (dx <= -8 || dx >= kConsoleSize || dy <= -8 || dy >= kConsoleSize) return;
+    blit_cell(c, c.sprite_sheet, (n % 16) * 8, (n / 16) * 8, 8, 8, static_cast<int>(dx), static_cast<int>(dy), 0,
+              flip_x != 0);
+}
+
+void console_print(Console& c, const char* text, int x, int y, int colour) {
+    draw_text_at(c, text, static_cast<int64_t>(x) - c.camera_x, static_cast<int64_t>(y) - c.camera_y, colour);
+}
+
+void console_rect_fill(Console& c, int x0, int y0, int x1, int y1, int colour) {
+    if (x1 < x0 || y1 < y0) return;  // corners are never swapped
+    const int64_t left = static_cast<int64_t>(x0) - c.camera_x, top = static_cast<int64_t>(y0) - c.camera_y;
+    fill_console_rect(c, left, top, static_cast<int64_t>(x1) - x0 + 1, static_cast<int64_t>(y1) - y0 + 1, colour);
+}
+
+void console_circle_fill(Console& c, int x, int y, int r_in, int colour) {
+    const int64_t cx = static_cast<int64_t>(x) - c.camera_x, cy = static_cast<int64_t>(y) - c.camera_y;
+    const int64_t r = r_in;
+    if (r <= 1) {
+        fill_console_rect(c, cx - 1, cy, 3, 1, colour);
+        fill_console_rect(c, cx, cy - 1, 1, 3, colour);
+        return;
+    }
+    if (r == 2) {
+        fill_console_rect(c, cx - 2, cy - 1, 5, 3, colour);
+        fill_console_rect(c, cx - 1, cy - 2, 3, 5, colour);
+        return;
+    }
+    if (r == 3) {
+        fill_console_rect(c, cx - 3, cy - 1, 7, 3, colour);
+        fill_console_rect(c, cx - 1, cy - 3, 3, 7, colour);
+        fill_console_rect(c, cx - 2, cy - 2, 5, 5, colour);
+        return;
+    }
+    // Lines take int ends; the clamp to 0..511 makes anything beyond
+    // equivalent, so hold the ends there before narrowing.
+    auto line = [&](int64_t ax, int64_t ay, int64_t bx, int64_t by) {
+        draw_line(c, static_cast<int>(clamp64(ax, -1, 512)), static_cast<int>(clamp64(ay, -1, 512)),
+                  static_cast<int>(clamp64(bx, -1, 512)), static_cast<int>(clamp64(by, -1, 512)), colour);
+    };
+    line(cx, cy - r, cx, cy + r);
+    line(cx + r, cy, cx - r, cy);
+    int64_t f = 1 - r, ddx = 1, ddy = -2 * r, j = r, i = 1;
+    // Once i (and so j, never below i - 1) passes this, every end is held
+    // by the clamp, so later rounds would repeat the same lines.
+    const int64_t saturated = std::max(std::max(511 - cx, cx), std::max(511 - cy, cy));
+    for (;;) {
+        if (f >= 0) {
+            j -= 1;
+            ddy += 2;
+            f += ddy;
+        }
+        ddx += 2;
+        f += ddx;
+        line(cx + i, cy + j, cx - i, cy + j);
+        line(cx + i, cy - j, cx - i, cy - j);
+        line(cx + j, cy + i, cx - j, cy + i);
+        line(cx + j, cy - i, cx - j, cy - i);
+        if (i >= j || i > saturated + 1) break;
+        i += 1;
+    }
+}
+
+void console_line(Console& c, int x0, int y0, int x1, int y1, int colour) {
+    auto moved = [](int v, int camera) { return static_cast<int>(clamp64(static_cast<int64_t>(v) - camera, -1, 512)); };
+    draw_line(c, moved(x0, c.camera_x), moved(y0, c.camera_y), moved(x1, c.camera_x), moved(y1, c.camera_y), colour);
+}
+
+int console_tile_get(const Console& c, int x, int y) {
+    if (!c.tile_map || static_cast<unsigned>(x) >= kMapColumns || static_cast<unsigned>(y) >= kMapRows) return 0;
+    return c.tile_map[y * kMapColumns + x];
+}
+
+int console_tile_flag(const Console& c, int t, int f) {
+    if (!c.tile_flags || static_cast<unsigned>(t) >= kTileCount) return 0;
+    return (c.tile_flags[t] >> (static_cast<unsigned>(f) & 31u)) & 1;
+}
+
+bool layer_draws(const Console& c, int layer, int t) {
+    if (layer == 0) return true;
+    const int flags = (c.tile_flags && static_cast<unsigned>(t) < kTileCount) ? c.tile_flags[t] : 0;
+    if (layer == 4) return flags == 4 || (flags & 16) != 0;
+    const int64_t bit = static_cast<int64_t>(layer) - 1;
+    return bit >= 0 && bit < 8 && ((flags >> bit) & 1) != 0;
+}
+
+void console_map_draw(Console& c, int mx, int my, int sx, int sy, int cw, int ch, int layer) {
+    if (cw <= 0 || ch <= 0) return;
+    // Only cells that can reach the picture are visited; the rest would clip away.
+    const int64_t ox = static_cast<int64_t>(sx) - c.camera_x, oy = static_cast<int64_t>(sy) - c.camera_y;
+    const int64_t i0 = clamp64(floor_div(-8 - ox, 8) + 1, 0, cw);
+    const int64_t i1 = clamp64(floor_div(kConsoleSize - 1 - ox, 8), -1, static_cast<int64_t>(cw) - 1);
+    const int64_t j0 = clamp64(floor_div(-8 - oy, 8) + 1, 0, ch);
+    const int64_t j1 = clamp64(floor_div(kConsoleSize - 1 - oy, 8), -1, static_cast<int64_t>(ch) - 1);
+    for (int64_t i = i0; i <= i1; ++i) {
+        for (int64_t j = j0; j <= j1; ++j) {
+            const int64_t cx = static_cast<int64_t>(mx) + i, cy = static_cast<int64_t>(my) + j;
+            const int t = (cx >= 0 && cx < kMapColumns && cy >= 0 && cy < kMapRows)
+                              ? console_tile_get(c, static_cast<int>(cx), static_cast<int>(cy))
+                              : 0;
+            if (!layer_draws(c, layer, t)) continue;
+            blit_cell(c, c.sprite_sheet, (t % 16) * 8, (t / 16) * 8, 8, 8, static_cast<int>(ox + 8 * i),
+                      static_cast<int>(oy + 8 * j), 0, false);
+        }
+    }
+}
+
+void console_camera(Console& c, int x, int y) {
+    if (!c.screenshake_enabled) return;
+    c.camera_x = x;
+    c.camera_y = y;
+}
+
+int console_call(Console& c, int code, va_list args) {
+    // With screen shake off the camera is held at 0, 0 before every call.
+    if (!c.screenshake_enabled) {
+        c.camera_x = 0;
+        c.camera_y = 0;
+    }
+    int a[7];
+    auto read = [&](int n) {
+        for (int i = 0; i < n; ++i) a[i] = va_arg(args, int);
+    };
+    switch (code) {
+        case HOSTCALL_MUSIC:
+            read(3);
+            if (c.services.music) c.services.music(a[0], a[1]);
+            return 0;
+        case HOSTCALL_SPRITE:
+            read(7);
+            console_sprite(c, a[0], a[1], a[2], a[5]);
+            return 0;
+        case HOSTCALL_BUTTON:
+            read(1);
+            return c.services.button ? c.services.button(a[0]) : 0;
+        case HOSTCALL_SOUND:
+            read(1);
+            if (c.services.sound) c.services.sound(a[0]);
+            return 0;
+        case HOSTCALL_PALETTE:
+            read(2);
+            palette_set(c, a[0], a[1]);
+            return 0;
+        case HOSTCALL_PALETTE_RESET:
+            palette_reset(c);
+            return 0;
+        case HOSTCALL_CIRCLE_FILL:
+            read(4);
+            console_circle_fill(c, a[0], a[1], a[2], a[3]);
+            return 0;
+        case HOSTCALL_PRINT: {
+            const char* text = va_arg(args, const char*);
+            read(3);
+            console_print(c, text, a[0], a[1], a[2]);
+            return 0;
+        }
+        case HOSTCALL_RECT_FILL:
+            read(5);
+            console_rect_fill(c, a[0], a[1], a[2], a[3], a[4]);
+            return 0;
+        case HOSTCALL_LINE:
+            read(5);
+            console_line(c, a[0], a[1], a[2], a[3], a[4]);
+            return 0;
+        case HOSTCALL_TILE_GET:
+            read(2);
+            return console_tile_get(c, a[0], a[1]);
+        case HOSTCALL_CAMERA:
+            read(2);
+            console_camera(c, a[0], a[1]);
+            return 0;
+        case HOSTCALL_TILE_FLAG:
+            read(2);
+            return console_tile_flag(c, a[0], a[1]);
+        case HOSTCALL_MAP_DRAW:
+            read(7);
+            console_map_draw(c, a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+int host_call(int code, ...) {
+    if (!installed_console) return 0;
+    va_list args;
+    va_start(args, code);
+    const int result = console_call(*installed_console, code, args);
+    va_end(args);
+    return result;
+}

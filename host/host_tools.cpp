@@ -1,0 +1,204 @@
+#include "host_tools.h"
+
+#include <ctype.h>
+#include <errno.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include "audio.h"
+#include "console.h"
+#include "overlay.h"
+#include "torvane.h"
+
+bool paused = false;
+bool quit_requested = false;
+int fullscreen = 0;
+SDL_Window* host_window = nullptr;
+
+unsigned char* start_snapshot = nullptr;
+unsigned char* saved_snapshot = nullptr;
+Mix_Music* saved_music = nullptr;
+int reset_hold_frames = 0;
+
+FILE* playback_file = nullptr;
+int playback_frame = 0;
+
+namespace {
+// Once the file stops giving numbers it is not read again, and the last
+// word it gave stays held.
+bool playback_ended = false;
+uint16_t playback_last = 0;
+}  // namespace
+
+void host_tools_reset() {
+    SDL_free(start_snapshot);
+    SDL_free(saved_snapshot);
+    start_snapshot = nullptr;
+    saved_snapshot = nullptr;
+    saved_music = nullptr;
+    paused = false;
+    quit_requested = false;
+    fullscreen = 0;
+    host_window = nullptr;
+    reset_hold_frames = 0;
+    playback_file = nullptr;
+    playback_frame = 0;
+    playback_ended = false;
+    playback_last = 0;
+}
+
+uint32_t clock_seed() { return static_cast<uint32_t>(time(nullptr)) + SDL_GetTicks(); }
+
+void pause_toggle() {
+    paused = !paused;
+    if (paused) {
+        audio_pause();
+    } else {
+        audio_resume();
+    }
+}
+
+void take_start_snapshot() {
+    start_snapshot = static_cast<unsigned char*>(SDL_malloc(Torvane_VC_state_size()));
+    if (start_snapshot) Torvane_VC_save_state(start_snapshot);
+}
+
+void save_state() {
+    if (!saved_snapshot) {
+        saved_snapshot = static_cast<unsigned char*>(SDL_malloc(Torvane_VC_state_size()));
+        if (!saved_snapshot) return;
+    }
+    show_notice("save state");
+    Torvane_VC_save_state(saved_snapshot);
+    saved_music = active_music;
+}
+
+void load_state() {
+    if (!saved_snapshot) return;
+    show_notice("load state");
+    if (paused) {
+        paused = false;
+        audio_resume();
+    }
+    Torvane_VC_load_state(saved_snapshot);
+    audio_restore_music(saved_music);
+}
+
+void check_reset_key(const Uint8* keys, int numkeys) {
+    const bool held = keys && SDL_SCANCODE_F9 < numkeys && keys[SDL_SCANCODE_F9];
+    if (!start_snapshot || !held) {
+        reset_hold_frames = 0;
+        return;
+    }
+    const int n = reset_hold_frames++;
+    if (n < kResetHoldFrames - 1) return;
+    reset_hold_frames = 0;
+    show_notice("reset");
+    paused = false;  // no resume: everything is halted just below
+    Torvane_VC_load_state(start_snapshot);
+    Torvane_VC_seed_rng(clock_seed());
+    audio_halt();
+    Torvane_VC_begin();
+}
+
+void toggle_screenshake(Console& c) {
+    c.screenshake_enabled = !c.screenshake_enabled;
+    show_notice("screenshake: %s", c.screenshake_enabled ? "on" : "off");
+}
+
+int toggle_fullscreen() {
+    fullscreen = !fullscreen;
+    if (!host_window) return -1;
+    return SDL_SetWindowFullscreen(host_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void apply_start_fullscreen() {
+    FILE* marker = fopen("bramvik-start-fullscreen.txt", "r");
+    const char* variable = getenv("BRAMVIK_START_FULLSCREEN");
+    if (marker) {
+        toggle_fullscreen();
+        fclose(marker);
+    } else if (variable && variable[0] != '\0') {
+        toggle_fullscreen();
+    }
+}
+
+void handle_hotkey(SDL_Scancode key, const Uint8* keys, int numkeys, Console& c) {
+    auto held = [&](SDL_Scancode k) { return keys && k < numkeys && keys[k] != 0; };
+    const bool left_shift = held(SDL_SCANCODE_LSHIFT);
+    switch (key) {
+        case SDL_SCANCODE_S:
+            if (left_shift) save_state();
+            break;
+        case SDL_SCANCODE_D:
+            if (left_shift) load_state();
+            break;
+        case SDL_SCANCODE_E:
+            toggle_screenshake(c);
+            break;
+        case SDL_SCANCODE_ESCAPE:
+            pause_toggle();
+            break;
+        case SDL_SCANCODE_F11:
+            if (!left_shift && !held(SDL_SCANCODE_ESCAPE) && toggle_fullscreen() == 0) show_notice("toggle fullscreen");
+            break;
+        case SDL_SCANCODE_DELETE:
+            quit_requested = true;
+            break;
+        default:
+            break;
+    }
+}
+
+bool playback_open(const char* path) {
+    playback_file = fopen(path, "r");
+    if (!playback_file) {
+        printf("couldn't open TAS file '%s': %s\n", path, strerror(errno));
+        fflush(stdout);
+        return false;
+    }
+    return true;
+}
+
+bool read_playback_number(FILE* file, uint16_t* value) {
+    int ch;
+    do {
+        ch = fgetc(file);
+    } while (ch != EOF && isspace(ch));
+    bool negative = false;
+    if (ch == '+' || ch == '-') {
+        negative = ch == '-';
+        ch = fgetc(file);
+    }
+    if (ch == EOF || !isdigit(ch)) {
+        if (ch != EOF) ungetc(ch, file);
+        return false;
+    }
+    // Only the low 16 bits are kept, so any length of digits is fine.
+    uint16_t word = 0;
+    while (ch != EOF && isdigit(ch)) {
+        word = static_cast<uint16_t>(word * 10u + static_cast<unsigned>(ch - '0'));
+        ch = fgetc(file);
+    }
+    if (ch != ',' && ch != EOF) ungetc(ch, file);
+    *value = negative ? static_cast<uint16_t>(0u - word) : word;
+    return true;
+}
+
+uint16_t playback_buttons() {
+    const int n = playback_frame;
+    if (playback_frame < INT_MAX) playback_frame += 1;
+    if (n == 0) return kPlaybackFirstButtons;
+    if (n < kPlaybackLeadFrames) return 0;
+    if (!playback_ended && playback_file) {
+        uint16_t word;
+        if (read_playback_number(playback_file, &word)) {
+            playback_last = word;
+        } else {
+            playback_ended = true;
+        }
+    }
+    return playback_last;
+}

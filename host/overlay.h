@@ -1,0 +1,31 @@
+// The host's own messages: error lines, the on-screen notice and the pause
+// box drawn over the game's picture.
+#ifndef TORVANE_OVERLAY_H
+#define TORVANE_OVERLAY_H
+
+struct Console;
+
+constexpr int kNoticeSize = 200;
+constexpr int kNoticeFrames = 30;
+
+extern char notice_text[kNoticeSize];
+extern int notice_timer;
+
+// Writes to standard error.
+void log_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Formats the notice (at most 199 characters), prints it as a line on
+// standard output and shows it for 30 frames.
+void show_notice(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The row of the notice's text for a timer value: 120 for the first 20
+// frames, then one pixel lower each frame.
+int notice_row(int timer);
+
+// When a notice is showing: draws it and counts its timer down.
+void draw_notice(Console& c);
+
+// The "paused" box at the top of the picture.
+void draw_pause_box(Console& c);
+
+#endif
