@@ -1,0 +1,213 @@
+#include "input.h"
+
+#include <stdlib.h>
+
+#include "overlay.h"
+
+uint16_t button_state;
+uint16_t previous_button_state;
+SDL_GameController* game_controller;
+int controller_attempts = kControllerAttempts;
+
+namespace {
+
+const char* const kActionNames[INPUT_ACTION_COUNT] = {
+    "left", "right", "up", "down", "jump", "dash", "save", "load", "exit", "pause"};
+
+const ControllerMapping kDefaultMap[] = {
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, INPUT_LEFT},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, INPUT_RIGHT},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, INPUT_UP},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, INPUT_DOWN},
+    {SDL_CONTROLLER_BUTTON_A, INPUT_JUMP},
+    {SDL_CONTROLLER_BUTTON_B, INPUT_DASH},
+    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, INPUT_SAVE},
+    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, INPUT_LOAD},
+    {SDL_CONTROLLER_BUTTON_GUIDE, INPUT_EXIT},
+    {SDL_CONTROLLER_BUTTON_START, INPUT_PAUSE},
+    {255, INPUT_NONE},
+};
+constexpr int kDefaultMapSize = sizeof kDefaultMap / sizeof kDefaultMap[0];
+static_assert(kDefaultMapSize <= kControllerMapSize, "default mappings fit the table");
+
+struct KeyBinding {
+    SDL_Scancode key;
+    InputAction action;
+};
+
+// The third dash key is F18 (scancode 109), not M (16).
+const KeyBinding kKeyBindings[] = {
+    {SDL_SCANCODE_LEFT, INPUT_LEFT}, {SDL_SCANCODE_RIGHT, INPUT_RIGHT},
+    {SDL_SCANCODE_UP, INPUT_UP},     {SDL_SCANCODE_DOWN, INPUT_DOWN},
+    {SDL_SCANCODE_Z, INPUT_JUMP},    {SDL_SCANCODE_C, INPUT_JUMP},
+    {SDL_SCANCODE_N, INPUT_JUMP},    {SDL_SCANCODE_X, INPUT_DASH},
+    {SDL_SCANCODE_V, INPUT_DASH},    {SDL_SCANCODE_F18, INPUT_DASH},
+};
+
+// fgets reads at most 148 characters of a line at a time.
+constexpr int kCfgLineBuffer = 149;
+
+uint16_t bit(unsigned action) { return static_cast<uint16_t>(1u << action); }
+
+bool rising(uint16_t now, uint16_t previous, InputAction action) {
+    return (now & ~previous & bit(action)) != 0;
+}
+
+// Returns false when the open failed: nothing is sampled this frame then.
+bool discover_controller() {
+    if (game_controller) return true;
+    if (controller_attempts == 0) return false;
+    --controller_attempts;
+    const int count = SDL_NumJoysticks();
+    printf("sdl reports %i controllers\n", count);
+    for (int index = 0; index < count; ++index) {
+        if (!SDL_IsGameController(index)) continue;
+        game_controller = SDL_GameControllerOpen(index);
+        if (!game_controller) {
+            log_error("error opening controller: %s\n", SDL_GetError());
+            return false;
+        }
+        const char* name = SDL_GameControllerName(game_controller);
+        printf("picked controller: '%s'\n", name ? name : "");
+        return true;
+    }
+    return false;
+}
+
+void sample_controller() {
+    uint32_t pressed = 0;
+    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX && b < 32; ++b) {
+        if (SDL_GameControllerGetButton(game_controller, static_cast<SDL_GameControllerButton>(b)))
+            pressed |= 1u << b;
+    }
+    button_state |= mapped_buttons(controller_map, pressed);
+    button_state |= stick_buttons(SDL_GameControllerGetAxis(game_controller, SDL_CONTROLLER_AXIS_LEFTX),
+                                  SDL_GameControllerGetAxis(game_controller, SDL_CONTROLLER_AXIS_LEFTY));
+}
+
+}  // namespace
+
+ControllerMapping controller_map[kControllerMapSize] = {
+    kDefaultMap[0], kDefaultMap[1], kDefaultMap[2], kDefaultMap[3], kDefaultMap[4],  kDefaultMap[5],
+    kDefaultMap[6], kDefaultMap[7], kDefaultMap[8], kDefaultMap[9], kDefaultMap[10],
+};
+
+const char* input_action_name(int action) {
+    if (action < 0 || action >= INPUT_ACTION_COUNT) return nullptr;
+    return kActionNames[action];
+}
+
+uint16_t input_action_from_name(const char* word) {
+    for (unsigned action = 0; action < INPUT_ACTION_COUNT; ++action)
+        if (SDL_strcasecmp(word, kActionNames[action]) == 0) return static_cast<uint16_t>(action);
+    return INPUT_NONE;
+}
+
+int input_button(int b) { return (button_state >> (static_cast<unsigned>(b) & 31u)) & 1; }
+
+void input_begin_frame() {
+    previous_button_state = button_state;
+    button_state = 0;
+}
+
+uint16_t keyboard_buttons(const Uint8* keys, int numkeys) {
+    uint16_t buttons = 0;
+    if (!keys) return 0;
+    for (const KeyBinding& binding : kKeyBindings)
+        if (binding.key < numkeys && keys[binding.key]) buttons |= bit(binding.action);
+    return buttons;
+}
+
+void input_read_keyboard() {
+    int numkeys = 0;
+    const Uint8* keys = SDL_GetKeyboardState(&numkeys);
+    button_state |= keyboard_buttons(keys, numkeys);
+}
+
+uint16_t stick_buttons(int16_t x, int16_t y) {
+    uint16_t buttons = 0;
+    if (x <= -kStickThreshold) buttons |= bit(INPUT_LEFT);
+    if (x >= kStickThreshold) buttons |= bit(INPUT_RIGHT);
+    if (y <= -kStickThreshold) buttons |= bit(INPUT_UP);
+    if (y >= kStickThreshold) buttons |= bit(INPUT_DOWN);
+    return buttons;
+}
+
+uint16_t mapped_buttons(const ControllerMapping map[kControllerMapSize], uint32_t pressed) {
+    uint16_t buttons = 0;
+    for (int i = 0; i < kControllerMapSize && map[i].action != INPUT_NONE; ++i) {
+        const int32_t button = map[i].button;
+        if (button < 0 || button >= 32 || map[i].action >= INPUT_ACTION_COUNT) continue;
+        if (pressed & (1u << button)) buttons |= bit(map[i].action);
+    }
+    return buttons;
+}
+
+void controller_update() {
+    if (discover_controller()) sample_controller();
+}
+
+uint16_t controller_action(uint16_t now, uint16_t previous, bool have_saved_state) {
+    if (rising(now, previous, INPUT_PAUSE)) return INPUT_PAUSE;
+    if (rising(now, previous, INPUT_EXIT)) return INPUT_EXIT;
+    if (rising(now, previous, INPUT_SAVE)) return INPUT_SAVE;
+    if (rising(now, previous, INPUT_LOAD) && have_saved_state) return INPUT_LOAD;
+    return INPUT_NONE;
+}
+
+void default_controller_map(ControllerMapping map[kControllerMapSize]) {
+    for (int i = 0; i < kDefaultMapSize; ++i) map[i] = kDefaultMap[i];
+}
+
+bool parse_input_cfg_line(const char* line, ControllerMapping map[kControllerMapSize], int* count) {
+    if (line[0] == '#') return false;
+    char action_word[31];
+    char button_word[31];
+    if (sscanf(line, "%30s %30s", action_word, button_word) != 2) return false;
+    const uint16_t action = input_action_from_name(action_word);
+    if (action == INPUT_NONE) return false;
+    // The last entry is kept for the end marker.
+    if (*count < 0 || *count >= kMaxControllerMappings) return false;
+    printf("input cfg: %s -> %s\n", action_word, button_word);
+    map[*count] = {SDL_GameControllerGetButtonFromString(button_word), action};
+    ++*count;
+    return true;
+}
+
+int read_input_cfg(FILE* file, ControllerMapping map[kControllerMapSize]) {
+    int count = 0;
+    char line[kCfgLineBuffer];
+    while (count < kMaxControllerMappings && fgets(line, sizeof line, file))
+        parse_input_cfg_line(line, map, &count);
+    map[count].action = INPUT_NONE;
+    return count;
+}
+
+void write_input_cfg(FILE* file, const ControllerMapping map[kControllerMapSize]) {
+    fputs("# in-game \tcontroller\n", file);
+    for (int i = 0; i < kControllerMapSize && map[i].action != INPUT_NONE; ++i) {
+        const char* action = input_action_name(map[i].action);
+        const char* button =
+            SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(map[i].button));
+        fprintf(file, "%s \t%s\n", action ? action : "", button ? button : "");
+    }
+}
+
+const char* input_cfg_path() {
+    const char* path = getenv("BRAMVIK_INPUT_CFG_PATH");
+    return path ? path : "bramvik-input-cfg.txt";
+}
+
+void load_input_cfg() {
+    const char* path = input_cfg_path();
+    if (FILE* file = fopen(path, "r")) {
+        read_input_cfg(file, controller_map);
+        fclose(file);
+        return;
+    }
+    FILE* file = fopen(path, "w");
+    if (!file) return;
+    puts("creating bramvik-input-cfg.txt with default button mappings");
+    write_input_cfg(file, controller_map);
+    fclose(file);
+}
