@@ -59,8 +59,13 @@ TEST(RoomSource, SymbolsLegendAndRawRows) {
         << error;
     const int first[15] = {1, 17, 27, 43, 59, 18, 22, 23, 26, 28, 8, 20, 86, 118, 105};
     for (int x = 0; x < 15; ++x) EXPECT_EQ(room.tile[0][x], first[x]) << x;
-    const int second[8] = {96, 0, 64, 0, 11, 12, 40, 44};
-    for (int x = 0; x < 8; ++x) EXPECT_EQ(room.tile[1][x], second[x]) << x;
+    const int second[8] = {96, 0, 64, 0, 11, 12, -1, 44};
+    for (int x = 0; x < 8; ++x) {
+        if (second[x] < 0) continue;
+        EXPECT_EQ(room.tile[1][x], second[x]) << x;
+    }
+    const int back = room.tile[1][6];
+    EXPECT_TRUE(back == 40 || back == 41 || back == 42 || back == 58) << back;
     EXPECT_EQ(room.tile[1][15], 127);
 
     std::string raw = "raw\n";

@@ -22,7 +22,7 @@ struct Fixed {
 
 // Symbols with a fixed meaning in every room.
 constexpr Fixed kFixedLegend[] = {
-    {'.', 0},  {':', 40}, {'"', 44}, {'P', 1},  {'^', 17}, {'v', 27},  {'>', 43}, {'<', 59},
+    {'.', 0},  {'"', 44}, {'P', 1},  {'^', 17}, {'v', 27},  {'>', 43}, {'<', 59},
     {'S', 18}, {'B', 22}, {'F', 23}, {'f', 26}, {'w', 28}, {'W', 64},  {'k', 8},  {'c', 20},
     {'M', 86}, {'C', 96}, {'G', 118}, {'=', 11}, {'+', 12},
 };
@@ -30,9 +30,12 @@ constexpr char kGroundSymbol = '#';
 constexpr char kIceSymbol = '%';
 constexpr char kPlantSymbol = ',';  // one of the small plants 60..63, varied by place
 constexpr uint8_t kFirstPlant = 60;
+constexpr char kBackWallSymbol = ':';  // the rock wall behind, now and then cracked, pale or mossy
+constexpr uint8_t kBackWall = 40;
+constexpr uint8_t kBackWallVariants[3] = {41, 42, 58};
 
 bool is_fixed_symbol(char c) {
-    if (c == kGroundSymbol || c == kIceSymbol || c == kPlantSymbol) return true;
+    if (c == kGroundSymbol || c == kIceSymbol || c == kPlantSymbol || c == kBackWallSymbol) return true;
     for (const Fixed& f : kFixedLegend)
         if (f.symbol == c) return true;
     return false;
@@ -170,6 +173,9 @@ bool Parser::map_row(const std::string& line, int number) {
             material_[y][x] = kIce;
         } else if (c == kPlantSymbol) {
             tiles_.tile[y][x] = static_cast<uint8_t>(kFirstPlant + (x * 3 + y * 5 + room_) % 4);
+        } else if (c == kBackWallSymbol) {
+            const int pick = (x * 5 + y * 3 + room_ * 7) % 10;
+            tiles_.tile[y][x] = pick < 3 ? kBackWallVariants[pick] : kBackWall;
         } else if (fixed_tile(c) >= 0) {
             tiles_.tile[y][x] = static_cast<uint8_t>(fixed_tile(c));
         } else if (custom_[static_cast<unsigned char>(c)] >= 0) {

@@ -32,12 +32,4 @@ int usage_error(const char* command, const std::string& message) {
     return kExitUsage;
 }
 
-bool is_anchored_build() {
-#ifdef TAS_ANCHORED
-    return true;
-#else
-    return false;
-#endif
-}
-
 }  // namespace tas

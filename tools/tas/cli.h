@@ -18,8 +18,6 @@ bool parse_double(const char* text, double lo, double hi, double* out);
 // Prints "tarnhold-tas <command>: message" and the hint to use --help.
 int usage_error(const char* command, const std::string& message);
 
-bool is_anchored_build();
-
 }  // namespace tas
 
 #endif

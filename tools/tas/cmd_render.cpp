@@ -1,18 +1,277 @@
 #include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
 
 #include "cli.h"
 #include "commands.h"
+#include "console.h"
+#include "picture.h"
+#include "replay.h"
+#include "torvane.h"
 
 namespace tas {
 
-int cmd_render(int, char**) {
-    fprintf(stderr, "tarnhold-tas render: not built yet\n");
-    return kExitUsage;
+namespace {
+
+const char kRenderHelp[] =
+    "usage: tarnhold-tas render [options] FILE\n"
+    "\n"
+    "Plays the playback file as the host does and draws every frame with the\n"
+    "host's own console code (screen shake on), then writes the frames asked\n"
+    "for. Frames count from 0, the frame that presses jump on the title.\n"
+    "\n"
+    "options:\n"
+    "  --png LIST       frames to write as PNG: numbers and ranges, e.g. 80,120-125\n"
+    "  --gif A-B        an animated GIF of frames A to B, 30 frames a second\n"
+    "  --scale 1|4      console pixels as 1 x 1 or 4 x 4 picture pixels (default 4)\n"
+    "  --out BASE       names: BASE-<frame>.png and BASE.gif (default 'frame')\n"
+    "  --data-root DIR  the directory holding data/gfx.bmp and data/font.bmp\n"
+    "                   (default: the working directory, else this program's)\n"
+    "  --anchored       use the build whose balloons hang still\n"
+    "  --help           this text\n"
+    "\n"
+    "exit status: 0 written, 2 bad arguments, file or data\n";
+
+const char kAtlasHelp[] =
+    "usage: tarnhold-tas atlas [options]\n"
+    "\n"
+    "Draws every room of the map as it looks when entered, with its objects\n"
+    "where they start (the climber shown standing at its spawn point, the\n"
+    "room banner left out), and puts the 32 rooms in one PNG laid out as the\n"
+    "map: 8 across, 4 down.\n"
+    "\n"
+    "options:\n"
+    "  --out FILE       the PNG to write (default atlas.png)\n"
+    "  --scale 1|4      console pixels as 1 x 1 or 4 x 4 picture pixels (default 1)\n"
+    "  --data-root DIR  the directory holding data/gfx.bmp and data/font.bmp\n"
+    "  --anchored       use the build whose balloons hang still\n"
+    "  --help           this text\n";
+
+// "80,120-125" into a sorted set of frames.
+bool parse_frame_list(const char* text, std::set<long>& out) {
+    std::string s(text);
+    size_t pos = 0;
+    while (pos <= s.size()) {
+        size_t comma = s.find(',', pos);
+        if (comma == std::string::npos) comma = s.size();
+        const std::string item = s.substr(pos, comma - pos);
+        const size_t dash = item.find('-');
+        long a = 0, b = 0;
+        if (dash == std::string::npos) {
+            if (!parse_long(item.c_str(), 0, 100000000L, &a)) return false;
+            b = a;
+        } else if (!parse_long(item.substr(0, dash).c_str(), 0, 100000000L, &a) ||
+                   !parse_long(item.substr(dash + 1).c_str(), 0, 100000000L, &b) || b < a || b - a > 100000) {
+            return false;
+        }
+        for (long f = a; f <= b; ++f) out.insert(f);
+        pos = comma + 1;
+    }
+    return !out.empty();
 }
 
-int cmd_atlas(int, char**) {
-    fprintf(stderr, "tarnhold-tas atlas: not built yet\n");
-    return kExitUsage;
+bool parse_range(const char* text, long* a, long* b) {
+    std::set<long> frames;
+    if (strchr(text, ',') != nullptr || !parse_frame_list(text, frames)) return false;
+    *a = *frames.begin();
+    *b = *frames.rbegin();
+    return true;
+}
+
+std::string strip_extension(std::string base) {
+    for (const char* ext : {".png", ".gif"})
+        if (base.size() > 4 && base.compare(base.size() - 4, 4, ext) == 0) base.erase(base.size() - 4);
+    return base;
+}
+
+struct RenderJob {
+    Painting* painting;
+    const std::set<long>* png_frames;
+    long gif_first, gif_last;
+    GifWriter* gif;
+    std::string base;
+    int scale;
+    std::string error;
+    bool failed = false;
+    uint8_t pixels[128 * 128];
+};
+
+void render_frame(long frame, void* p) {
+    RenderJob& job = *static_cast<RenderJob*>(p);
+    if (job.failed) return;
+    const bool want_png = job.png_frames->count(frame) != 0;
+    const bool want_gif = job.gif != nullptr && frame >= job.gif_first && frame <= job.gif_last;
+    if (!want_png && !want_gif) return;
+    job.painting->indices(job.pixels);
+    if (want_png) {
+        const std::string path = job.base + "-" + std::to_string(frame) + ".png";
+        if (!write_png(path.c_str(), job.pixels, 128, 128, job.scale, job.error)) job.failed = true;
+    }
+    if (want_gif && !job.failed && !job.gif->add(job.pixels, job.error)) job.failed = true;
+}
+
+bool parse_scale(const char* text, int* scale) {
+    long n = 0;
+    if (!parse_long(text, 1, 4, &n) || (n != 1 && n != 4)) return false;
+    *scale = static_cast<int>(n);
+    return true;
+}
+
+}  // namespace
+
+int cmd_render(int argc, char** argv) {
+    std::set<long> png_frames;
+    long gif_first = -1, gif_last = -1;
+    int scale = 4;
+    std::string base = "frame", root;
+    const char* path = nullptr;
+    for (int i = 0; i < argc; ++i) {
+        const char* a = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (strcmp(a, "--help") == 0 || strcmp(a, "-h") == 0) {
+            fputs(kRenderHelp, stdout);
+            return 0;
+        } else if (strcmp(a, "--png") == 0) {
+            if (!has_value || !parse_frame_list(argv[++i], png_frames))
+                return usage_error("render", "--png needs frames such as 80 or 80,120-125");
+        } else if (strcmp(a, "--gif") == 0) {
+            if (!has_value || !parse_range(argv[++i], &gif_first, &gif_last))
+                return usage_error("render", "--gif needs a range such as 80-200 (at most 100001 frames)");
+        } else if (strcmp(a, "--scale") == 0) {
+            if (!has_value || !parse_scale(argv[++i], &scale)) return usage_error("render", "--scale is 1 or 4");
+        } else if (strcmp(a, "--out") == 0) {
+            if (!has_value || argv[i + 1][0] == '\0') return usage_error("render", "--out needs a name");
+            base = strip_extension(argv[++i]);
+        } else if (strcmp(a, "--data-root") == 0) {
+            if (!has_value) return usage_error("render", "--data-root needs a directory");
+            root = absolute_path(argv[++i]);
+        } else if (a[0] == '-' && a[1] != '\0') {
+            return usage_error("render", std::string("unknown option '") + a + "'");
+        } else if (path == nullptr) {
+            path = a;
+        } else {
+            return usage_error("render", "only one playback file, please");
+        }
+    }
+    if (path == nullptr) return usage_error("render", "no playback file given");
+    if (png_frames.empty() && gif_first < 0) return usage_error("render", "nothing to write: give --png or --gif");
+
+    PlaybackFile file;
+    std::string error;
+    if (!load_playback(path, file, error)) {
+        fprintf(stderr, "tarnhold-tas render: %s\n", error.c_str());
+        return kExitUsage;
+    }
+    base = absolute_path(base.c_str());
+    if (root.empty()) root = default_data_root();
+    Painting painting;
+    if (!painting.load_sheets(root, error)) {
+        fprintf(stderr, "tarnhold-tas render: %s\n", error.c_str());
+        return kExitUsage;
+    }
+    std::unique_ptr<GifWriter> gif;
+    if (gif_first >= 0) {
+        gif.reset(new GifWriter);
+        if (!gif->open((base + ".gif").c_str(), 128, 128, scale, error)) {
+            fprintf(stderr, "tarnhold-tas render: %s\n", error.c_str());
+            return kExitUsage;
+        }
+    }
+    std::unique_ptr<RenderJob> job(new RenderJob{&painting, &png_frames, gif_first, gif_last, gif.get(), base, scale, {}, false, {}});
+    long last = png_frames.empty() ? -1 : *png_frames.rbegin();
+    last = std::max(last, gif_last);
+    ReplayOptions options;
+    options.frames = last + 1;
+    painting.attach();
+    run_replay(file, options, &render_frame, job.get());
+    painting.detach();
+    if (!job->failed && gif && !gif->close(job->error)) job->failed = true;
+    if (job->failed) {
+        fprintf(stderr, "tarnhold-tas render: %s\n", job->error.c_str());
+        return kExitUsage;
+    }
+    for (long f : png_frames) printf("%s-%ld.png\n", base.c_str(), f);
+    if (gif) printf("%s.gif\n", base.c_str());
+    return 0;
+}
+
+int cmd_atlas(int argc, char** argv) {
+    std::string out = "atlas.png", root;
+    int scale = 1;
+    for (int i = 0; i < argc; ++i) {
+        const char* a = argv[i];
+        const bool has_value = i + 1 < argc;
+        if (strcmp(a, "--help") == 0 || strcmp(a, "-h") == 0) {
+            fputs(kAtlasHelp, stdout);
+            return 0;
+        } else if (strcmp(a, "--out") == 0) {
+            if (!has_value || argv[i + 1][0] == '\0') return usage_error("atlas", "--out needs a file name");
+            out = argv[++i];
+        } else if (strcmp(a, "--scale") == 0) {
+            if (!has_value || !parse_scale(argv[++i], &scale)) return usage_error("atlas", "--scale is 1 or 4");
+        } else if (strcmp(a, "--data-root") == 0) {
+            if (!has_value) return usage_error("atlas", "--data-root needs a directory");
+            root = absolute_path(argv[++i]);
+        } else {
+            return usage_error("atlas", std::string("unknown argument '") + a + "'");
+        }
+    }
+    out = absolute_path(out.c_str());
+    if (root.empty()) root = default_data_root();
+    std::string error;
+    Painting painting;
+    if (!painting.load_sheets(root, error)) {
+        fprintf(stderr, "tarnhold-tas atlas: %s\n", error.c_str());
+        return kExitUsage;
+    }
+    constexpr int kW = 8 * 128, kH = 4 * 128;
+    std::vector<uint8_t> atlas(static_cast<size_t>(kW) * kH, 0);
+    std::unique_ptr<Snapshot> base(new Snapshot), s(new Snapshot);
+    uint8_t pixels[128 * 128];
+    Session::start(8);
+    base->save();
+    for (int room = 0; room < 32; ++room) {
+        // A room restart due in this very step builds the room from the map
+        // through the game's own code.
+        *s = *base;
+        const int32_t col = room % 8, row = room / 8, one = 1;
+        memcpy(s->bytes + off::room_col, &col, 4);
+        memcpy(s->bytes + off::room_row, &row, 4);
+        s->bytes[off::restart_pending] = 1;
+        memcpy(s->bytes + off::restart_delay, &one, 4);
+        s->load();
+        Session::frame(0);
+        s->save();
+        // Show the climber where it will land and leave the banner out.
+        int spawn_x = -1, spawn_y = -1;
+        for (int slot = 0; slot < off::slots; ++slot) {
+            uint8_t* o = s->bytes + off::object_pool + off::record * static_cast<size_t>(slot);
+            if (o[off::active] == 0) break;
+            const int32_t kind = read_i32(o + off::kind);
+            if (kind == kRoomTitle) o[off::active] = 0;
+            if (kind == kPlayerSpawn) {
+                spawn_x = read_i32(o + off::x) >> 16;
+                spawn_y = read_i32(o + off::landing_y) >> 16;
+            }
+        }
+        s->load();
+        painting.attach();
+        Torvane_VC_render();
+        painting.detach();
+        if (spawn_x >= 0) console_sprite(painting.console(), 1, spawn_x, spawn_y, 0);
+        painting.indices(pixels);
+        for (int y = 0; y < 128; ++y)
+            memcpy(&atlas[static_cast<size_t>(row * 128 + y) * kW + static_cast<size_t>(col) * 128], pixels + y * 128, 128);
+    }
+    if (!write_png(out.c_str(), atlas.data(), kW, kH, scale, error)) {
+        fprintf(stderr, "tarnhold-tas atlas: %s\n", error.c_str());
+        return kExitUsage;
+    }
+    printf("%s\n", out.c_str());
+    return 0;
 }
 
 }  // namespace tas

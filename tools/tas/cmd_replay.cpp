@@ -25,16 +25,42 @@ const char kHelp[] =
     "  --stop-at-summit  stop after the frame in which the flag is touched\n"
     "  --expect-summit   exit with status 1 when the flag was not touched\n"
     "  --json            one JSON object per line: the splits, then the totals\n"
+    "  --trace           a line per frame on standard error: frame, word, room,\n"
+    "                    player position and speed\n"
     "  --anchored        use the build whose balloons hang still\n"
     "  --help            this text\n"
     "\n"
     "exit status: 0 done, 1 flag expected but not touched, 2 bad arguments or file\n";
 
+struct TraceContext {
+    const PlaybackFile* file;
+    Snapshot state;
+};
+
+void trace_frame(long frame, void* p) {
+    TraceContext& c = *static_cast<TraceContext*>(p);
+    c.state.save();
+    const SnapshotView v = c.state.view();
+    fprintf(stderr, "%ld word %u room %d", frame, static_cast<unsigned>(playback_word(*c.file, frame)), v.room());
+    int slot = v.find(kPlayer);
+    const char* who = "player";
+    if (slot < 0) {
+        slot = v.find(kPlayerSpawn);
+        who = "spawn";
+    }
+    if (slot >= 0) {
+        const uint8_t* o = v.object(slot);
+        fprintf(stderr, " %s x %.4f y %.4f speed %.4f %.4f", who, obj_i32(o, off::x) / 65536.0,
+                obj_i32(o, off::y) / 65536.0, obj_i32(o, off::speed_x) / 65536.0, obj_i32(o, off::speed_y) / 65536.0);
+    }
+    fprintf(stderr, " deaths %d\n", v.deaths());
+}
+
 }  // namespace
 
 int cmd_replay(int argc, char** argv) {
     ReplayOptions options;
-    bool json = false, expect_summit = false;
+    bool json = false, expect_summit = false, trace = false;
     const char* path = nullptr;
     for (int i = 0; i < argc; ++i) {
         const char* a = argv[i];
@@ -51,6 +77,8 @@ int cmd_replay(int argc, char** argv) {
             expect_summit = true;
         } else if (strcmp(a, "--json") == 0) {
             json = true;
+        } else if (strcmp(a, "--trace") == 0) {
+            trace = true;
         } else if (a[0] == '-' && a[1] != '\0') {
             return usage_error("replay", std::string("unknown option '") + a + "'");
         } else if (path == nullptr) {
@@ -72,7 +100,8 @@ int cmd_replay(int argc, char** argv) {
                 "tarnhold-tas replay: warning: '%s' has something other than numbers after byte %zu; "
                 "the host stops reading there and holds the last word\n",
                 path, file.usable_bytes);
-    const ReplayResult r = run_replay(file, options);
+    TraceContext context{&file, {}};
+    const ReplayResult r = run_replay(file, options, trace ? trace_frame : nullptr, &context);
     if (json)
         print_replay_json(r, stdout);
     else

@@ -31,6 +31,8 @@ const char kHelp[] =
     "  --nodes N       most states to keep (default 2000000)\n"
     "  --arena-mb N    memory for kept states, in MiB (default 3072)\n"
     "  --weight W      greed toward the goal, 0 for shortest paths (default 2)\n"
+    "  --crowding C    delay, in frames, for each state already tried at the\n"
+    "                  same pixel, so crowded spots wait (default 0.5)\n"
     "  --progress      a progress line on standard error every second\n"
     "  --json          one JSON object on standard output instead\n"
     "  --anchored      use the build whose balloons hang still\n"
@@ -69,6 +71,9 @@ int cmd_search(int argc, char** argv) {
         } else if (strcmp(a, "--weight") == 0) {
             if (i + 1 >= argc || !parse_double(argv[++i], 0.0, 1000.0, &options.weight))
                 return usage_error("search", "--weight needs a number from 0 to 1000");
+        } else if (strcmp(a, "--crowding") == 0) {
+            if (i + 1 >= argc || !parse_double(argv[++i], 0.0, 1000.0, &options.crowding))
+                return usage_error("search", "--crowding needs a number from 0 to 1000");
         } else if (strcmp(a, "--progress") == 0) {
             options.progress = true;
         } else if (strcmp(a, "--json") == 0) {

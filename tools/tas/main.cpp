@@ -13,6 +13,12 @@
 
 namespace {
 
+#ifdef TAS_ANCHORED
+constexpr bool kAnchoredBuild = true;
+#else
+constexpr bool kAnchoredBuild = false;
+#endif
+
 const char kHelp[] =
     "usage: tarnhold-tas [--anchored] COMMAND [options]\n"
     "\n"
@@ -58,7 +64,7 @@ int main(int argc, char** argv) {
         else
             rest.push_back(argv[i]);
     }
-    if (anchored && !tas::is_anchored_build()) return run_anchored_sibling(argv, rest);
+    if (anchored && !kAnchoredBuild) return run_anchored_sibling(argv, rest);
 
     if (rest.empty()) {
         fputs(kHelp, stderr);

@@ -1,5 +1,7 @@
 #include "playback.h"
 
+#include "host_tools.h"
+
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
@@ -8,39 +10,37 @@ namespace tas {
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+// Reads every number the host would read, with the host's own reader, then
+// looks at what is left.
+PlaybackFile parse_stream(FILE* file) {
+    PlaybackFile out;
+    uint16_t word;
+    while (read_playback_number(file, &word)) out.words.push_back(word);
+    const long usable = ftell(file);
+    out.usable_bytes = usable > 0 ? static_cast<size_t>(usable) : 0;
+    int c;
+    size_t rest = 0;
+    while ((c = fgetc(file)) != EOF) {
+        ++rest;
+        if (!is_space(c)) out.stopped_early = true;
+    }
+    out.total_bytes = out.usable_bytes + rest;
+    if (!out.words.empty() && rest == 0 && out.usable_bytes > 0 && fseek(file, -1, SEEK_END) == 0)
+        out.needs_separator = is_digit(fgetc(file));
+    return out;
+}
 
 }  // namespace
 
 PlaybackFile parse_playback(const char* text, size_t size) {
-    PlaybackFile out;
-    out.total_bytes = size;
-    size_t pos = 0;
-    for (;;) {
-        size_t p = pos;
-        while (p < size && is_space(text[p])) ++p;
-        bool negative = false;
-        if (p < size && (text[p] == '+' || text[p] == '-')) negative = text[p++] == '-';
-        if (p >= size || !is_digit(text[p])) break;
-        // Magnitude saturates just past the long range, as strtol does.
-        const uint64_t limit = negative ? (1ull << 63) : (1ull << 63) - 1;
-        uint64_t magnitude = 0;
-        while (p < size && is_digit(text[p])) {
-            const uint64_t digit = static_cast<uint64_t>(text[p] - '0');
-            magnitude = magnitude > (limit - digit) / 10 ? limit : magnitude * 10 + digit;
-            ++p;
-        }
-        const uint64_t value = negative ? 0ull - magnitude : magnitude;
-        out.words.push_back(static_cast<uint16_t>(value & 0xFFFFu));
-        if (p < size && text[p] == ',') ++p;
-        pos = p;
-        out.usable_bytes = pos;
-    }
-    size_t rest = pos;
-    while (rest < size && is_space(text[rest])) ++rest;
-    out.stopped_early = rest < size;
-    out.needs_separator = !out.words.empty() && out.usable_bytes == size && is_digit(text[size - 1]);
+    if (size == 0) return PlaybackFile{};
+    FILE* file = fmemopen(const_cast<char*>(text), size, "rb");
+    if (file == nullptr) return PlaybackFile{};
+    PlaybackFile out = parse_stream(file);
+    fclose(file);
     return out;
 }
 
@@ -50,18 +50,22 @@ bool load_playback(const char* path, PlaybackFile& out, std::string& error) {
         error = std::string("cannot open '") + path + "': " + strerror(errno);
         return false;
     }
-    std::string text;
-    char chunk[65536];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
-    const bool failed = ferror(file) != 0;
-    const int saved_errno = errno;
-    fclose(file);
-    if (failed) {
-        error = std::string("cannot read '") + path + "': " + strerror(saved_errno);
+    // A directory opens but cannot be read.
+    errno = 0;
+    const int first = fgetc(file);
+    if (first == EOF && ferror(file)) {
+        error = std::string("cannot read '") + path + "': " + strerror(errno);
+        fclose(file);
         return false;
     }
-    out = parse_playback(text.data(), text.size());
+    if (first != EOF) ungetc(first, file);
+    out = parse_stream(file);
+    const bool failed = ferror(file) != 0;
+    fclose(file);
+    if (failed) {
+        error = std::string("cannot read '") + path + "'";
+        return false;
+    }
     return true;
 }
 

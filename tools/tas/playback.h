@@ -28,10 +28,9 @@ struct PlaybackFile {
     bool needs_separator = false;
 };
 
-// Parses file text. A number is optional white space, an optional sign and
-// digits, then a comma if one comes next. Values out of range behave as the
-// C library's "%d" does on this platform: the long value, saturated, cut to
-// its low 16 bits.
+// Parses file text with the host's own reader: optional white space, an
+// optional sign and digits, then a comma if one comes next; the low 16 bits
+// of each number are kept.
 PlaybackFile parse_playback(const char* text, size_t size);
 
 // Reads and parses a file; false with a message when it cannot be read.

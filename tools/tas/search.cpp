@@ -1,5 +1,6 @@
 #include "search.h"
 
+#include "map_data.h"
 #include "torvane.h"
 
 #include <stdio.h>
@@ -207,24 +208,95 @@ private:
     size_t n_ = 0;
 };
 
-// Distance to the goal, in frames at a brisk climb.
-double goal_distance(const SnapshotView& v, int start_room) {
+// Cells of the room, counted in steps through open cells (8 ways) from the
+// goal: the open cells of the top row, or the flag's cell in the summit.
+class DistanceField {
+public:
+    DistanceField(const SnapshotView& v, int start_room) {
+        const int col = v.room_col(), row = v.room_row();
+        const uint8_t* map = Session::map();
+        bool open[16][16];
+        for (int cy = 0; cy < 16; ++cy)
+            for (int cx = 0; cx < 16; ++cx) {
+                const int mx = col * 16 + cx, my = row * 16 + cy;
+                const bool inside = mx >= 0 && mx < kMapColumns && my >= 0 && my < kMapRows;
+                const uint8_t tile = inside ? map[my * kMapColumns + mx] : 0;
+                open[cy][cx] = (tile_flag_table[tile & 127] & kFlagSolid) == 0;
+                dist_[cy][cx] = kFar;
+            }
+        int queue[256], head = 0, tail = 0;
+        auto seed = [&](int cx, int cy) {
+            if (dist_[cy][cx] == kFar) {
+                dist_[cy][cx] = 0;
+                queue[tail++] = cy * 16 + cx;
+            }
+        };
+        if (start_room == kSummitRoom) {
+            const int flag = v.find(kFlag);
+            if (flag >= 0) {
+                const int fx = obj_i32(v.object(flag), off::x) >> 16, fy = obj_i32(v.object(flag), off::y) >> 16;
+                seed(std::min(15, std::max(0, (fx + 4) / 8)), std::min(15, std::max(0, (fy + 4) / 8)));
+            }
+        } else {
+            for (int cx = 0; cx < 16; ++cx)
+                if (open[0][cx]) seed(cx, 0);
+        }
+        while (head < tail) {
+            const int c = queue[head++], cx = c % 16, cy = c / 16;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = cx + dx, ny = cy + dy;
+                    if (nx < 0 || nx > 15 || ny < 0 || ny > 15 || !open[ny][nx] || dist_[ny][nx] != kFar) continue;
+                    dist_[ny][nx] = dist_[cy][cx] + 1;
+                    queue[tail++] = ny * 16 + nx;
+                }
+        }
+    }
+    // Pixels to go from a point of the room.
+    double pixels(double x, double y) const {
+        const int cx = std::min(15, std::max(0, static_cast<int>(std::floor(x / 8))));
+        const int cy = static_cast<int>(std::floor(y / 8));
+        if (cy < 0) return 0.0;
+        int d = dist_[std::min(15, cy)][cx];
+        // Inside a solid cell (squeezed against it): take the best neighbour.
+        if (d == kFar)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = cx + dx, ny = std::min(15, cy) + dy;
+                    if (nx >= 0 && nx < 16 && ny >= 0 && ny < 16) d = std::min(d, dist_[ny][nx] + 1);
+                }
+        if (d >= kFar) return 8.0 * 64;
+        return d * 8.0 + std::fmod(std::max(0.0, y), 8.0);
+    }
+
+private:
+    static constexpr int kFar = 1 << 20;
+    int dist_[16][16];
+};
+
+// Where the player stands, or will stand once its spawn lands.
+bool player_position(const SnapshotView& v, double* x, double* y) {
     int slot = v.find(kPlayer);
     if (slot < 0) slot = v.find(kPlayerSpawn);
-    if (slot < 0) return 200.0;
+    if (slot < 0) return false;
     const uint8_t* p = v.object(slot);
-    const double x = obj_i32(p, off::x) / 65536.0;
-    double y = obj_i32(p, off::y) / 65536.0;
-    if (obj_i32(p, off::kind) == kPlayerSpawn) y = obj_i32(p, off::landing_y) / 65536.0;
-    if (start_room == kSummitRoom) {
-        const int flag = v.find(kFlag);
-        if (flag < 0) return 0.0;
-        const uint8_t* f = v.object(flag);
-        const double dx = std::max(0.0, std::abs(obj_i32(f, off::x) / 65536.0 - x) - 6.0);
-        const double dy = std::max(0.0, std::abs(obj_i32(f, off::y) / 65536.0 - y) - 6.0);
-        return std::max(dx, dy) / 2.0;
-    }
-    return std::max(0.0, y + 5.0) / 2.0;
+    *x = obj_i32(p, off::x) / 65536.0;
+    *y = obj_i32(p, obj_i32(p, off::kind) == kPlayerSpawn ? off::landing_y : off::y) / 65536.0;
+    return true;
+}
+
+// Distance to the goal, in frames at a brisk climb.
+double goal_distance(const SnapshotView& v, const DistanceField& field) {
+    double x, y;
+    if (!player_position(v, &x, &y)) return 200.0;
+    return field.pixels(x + 4.0, y + 5.0) / 2.0;
+}
+
+constexpr int kCrowdSide = 160;
+int crowd_cell(double x, double y) {
+    const int cx = std::min(kCrowdSide - 1, std::max(0, static_cast<int>(x) + 16));
+    const int cy = std::min(kCrowdSide - 1, std::max(0, static_cast<int>(y) + 16));
+    return cy * kCrowdSide + cx;
 }
 
 // One word is as good as any other when nothing reads the buttons: while
@@ -282,6 +354,7 @@ SearchResult search_exit(const Snapshot& start, const SearchOptions& options) {
     std::vector<QueueEntry> queue;
     queue.reserve(static_cast<size_t>(options.max_nodes) + 1);
     KeyBuilder keys;
+    const DistanceField field(start_view, result.start_room);
 
     nodes.push_back(Node{0, 0, 0, 0, 0, static_cast<int16_t>(start_view.deaths())});
     seen.insert(keys.hash(root->bytes));
@@ -290,6 +363,8 @@ SearchResult search_exit(const Snapshot& start, const SearchOptions& options) {
 
     double next_report = t0 + 1.0;
     long depth_pruned = 0;
+    // States expanded per pixel of the room (and a border around it).
+    std::vector<uint32_t> crowd(kCrowdSide * kCrowdSide, 0);
     long goal_parent = -1;
     uint16_t goal_word = 0;
     result.stopped_by = "";
@@ -305,6 +380,10 @@ SearchResult search_exit(const Snapshot& start, const SearchOptions& options) {
         }
         ++result.expanded;
         arena.get(*root, node.delta_offset, node.delta_length, *work);
+        {
+            double px = 0, py = 0;
+            if (player_position(SnapshotView(work->bytes), &px, &py)) ++crowd[crowd_cell(px, py)];
+        }
 
         const SnapshotView parent_view(work->bytes);
         const bool all_words = buttons_matter(parent_view);
@@ -339,7 +418,16 @@ SearchResult search_exit(const Snapshot& start, const SearchOptions& options) {
             }
             nodes.push_back(n);
             ++result.stored;
-            const double priority = (node.depth + 1) + options.weight * goal_distance(v, result.start_room);
+            const double distance = goal_distance(v, field);
+            if (distance < result.closest) {
+                result.closest = distance;
+                player_position(v, &result.closest_x, &result.closest_y);
+            }
+            // States where many have already been tried wait their turn.
+            double px = 0, py = 0;
+            player_position(v, &px, &py);
+            const double priority = (node.depth + 1) + options.weight * distance +
+                                    options.crowding * crowd[crowd_cell(px, py)];
             queue.push_back(QueueEntry{priority, static_cast<uint32_t>(nodes.size() - 1)});
             std::push_heap(queue.begin(), queue.end());
         }
@@ -347,8 +435,9 @@ SearchResult search_exit(const Snapshot& start, const SearchOptions& options) {
             const double t = now_seconds();
             if (t >= next_report) {
                 next_report = t + 1.0;
-                fprintf(stderr, "search: %ld expanded, %ld kept, %zu MiB, depth %d, queue %zu\n",
-                        result.expanded, result.stored, arena.used() >> 20, node.depth, queue.size());
+                fprintf(stderr, "search: %ld expanded, %ld kept, %zu MiB, depth %d, queue %zu, closest %.1f at %.0f,%.0f\n",
+                        result.expanded, result.stored, arena.used() >> 20, node.depth, queue.size(),
+                        result.closest, result.closest_x, result.closest_y);
             }
         }
     }

@@ -17,6 +17,7 @@ struct SearchOptions {
     long max_nodes = 2000000;    // states kept
     size_t arena_mb = 3072;      // room for the kept states, in MiB
     double weight = 2.0;         // how greedily the distance to the goal counts
+    double crowding = 0.5;       // frames of delay per state already tried at the same pixel
     bool progress = false;       // a line on stderr every second
 };
 
@@ -30,7 +31,9 @@ struct SearchResult {
     long duplicates = 0;
     size_t arena_used = 0;
     double seconds = 0;
-    const char* stopped_by = "";  // why the search ended without a path
+    const char* stopped_by = "";
+    double closest = 1e9;  // least distance to the goal met, in frames
+    double closest_x = 0, closest_y = 0;  // where the player stood then  // why the search ended without a path
 };
 
 // The button words tried from each state: nothing, left, right, jump alone
