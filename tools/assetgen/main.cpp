@@ -1,0 +1,134 @@
+// torvane-assetgen: writes the data directory from the readable sources in
+// assets/, and draws pictures of the art for review.
+//
+//   torvane-assetgen [--assets DIR] pictures|sounds|music|all OUT_DIR
+//   torvane-assetgen [--assets DIR] --contact-sheet OUT.png
+//   torvane-assetgen [--assets DIR] --preview OUT.png [ROOM]
+//   torvane-assetgen --measure DATA_DIR      length, peak and ends of each WAV
+//   torvane-assetgen --score SCORE.txt OUT.ogg   one track alone, for trying it
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "image_files.h"
+#include "music.h"
+#include "preview.h"
+#include "sheet.h"
+#include "sounds.h"
+#include "text_source.h"
+
+using namespace assetgen;
+
+namespace {
+
+// Written beside the target and renamed over it, so a failed run never
+// leaves half a file for the build to trust.
+void publish(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::string temporary = path + ".part";
+    write_file(temporary, bytes);
+    std::filesystem::rename(temporary, path);
+}
+
+void make_pictures(const std::string& assets, const std::string& out) {
+    SpriteSheet sprites = read_sprite_sources(assets + "/sprites");
+    Sheet font = read_font_source(assets + "/font.txt");
+    publish(out + "/gfx.bmp", encode_indexed_bmp(sprites.sheet));
+    publish(out + "/font.bmp", encode_indexed_bmp(font));
+}
+
+void make_sounds(const std::string& assets, const std::string& out) {
+    for (const SoundEffect& effect : read_sound_table(assets + "/sounds.txt"))
+        publish(out + "/snd" + std::to_string(effect.number) + ".wav", encode_wav(render_sound(effect), kSoundRate));
+}
+
+void make_music(const std::string& assets, const std::string& out) {
+    for (const Score& score : read_scores(assets + "/music"))
+        publish(out + "/mus" + std::to_string(score.number) + ".ogg", encode_ogg(render_score(score), score));
+}
+
+uint32_t le(const std::vector<uint8_t>& b, size_t at, int bytes) {
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | b[at + static_cast<size_t>(i)];
+    return v;
+}
+
+// Prints what a listener would check first: length, loudest sample and how
+// near silence each file starts and ends (in 16-bit sample units).
+int measure(const std::string& data) {
+    std::printf("%-10s %8s %8s %7s %6s %6s\n", "file", "seconds", "peak", "peak%", "first", "last");
+    for (int n : kSoundNumbers) {
+        std::string name = "snd" + std::to_string(n) + ".wav";
+        std::vector<uint8_t> bytes;
+        std::string text = read_file(data + "/" + name);
+        bytes.assign(text.begin(), text.end());
+        if (bytes.size() < 44) throw SourceError(name + ": too short for a WAV file");
+        size_t count = le(bytes, 40, 4) / 2;
+        int peak = 0, first = 0, last = 0;
+        for (size_t i = 0; i < count; ++i) {
+            int s = static_cast<int16_t>(le(bytes, 44 + 2 * i, 2));
+            peak = std::max(peak, std::abs(s));
+            if (i == 0) first = s;
+            last = s;
+        }
+        std::printf("%-10s %8.3f %8d %6.1f%% %6d %6d\n", name.c_str(), static_cast<double>(count) / le(bytes, 24, 4),
+                    peak, 100.0 * peak / 32767.0, first, last);
+    }
+    return 0;
+}
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: torvane-assetgen [--assets DIR] pictures|sounds|music|all OUT_DIR\n"
+                 "       torvane-assetgen [--assets DIR] --contact-sheet OUT.png\n"
+                 "       torvane-assetgen [--assets DIR] --preview OUT.png [ROOM]\n"
+                 "       torvane-assetgen --measure DATA_DIR\n"
+                 "       torvane-assetgen --score SCORE.txt OUT.ogg\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string assets = TORVANE_ASSET_DIR;
+    if (args.size() >= 2 && args[0] == "--assets") {
+        assets = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    if (args.size() < 2) return usage();
+    const std::string& command = args[0];
+    try {
+        if (command == "--measure") return measure(args[1]);
+        if (command == "--score" && args.size() == 3) {
+            Score score = read_score(args[1]);
+            publish(args[2], encode_ogg(render_score(score), score));
+            return 0;
+        }
+        if (command == "--contact-sheet") {
+            SpriteSheet sprites = read_sprite_sources(assets + "/sprites");
+            write_png(args[1], make_contact_sheet(sprites.sheet, read_font_source(assets + "/font.txt")));
+            return 0;
+        }
+        if (command == "--preview") {
+            int room = args.size() > 2 ? std::atoi(args[2].c_str()) : 0;
+            if (room < 0 || room > 31) return usage();
+            SpriteSheet sprites = read_sprite_sources(assets + "/sprites");
+            write_png(args[1], make_preview(sprites.sheet, room));
+            return 0;
+        }
+        const std::string& out = args[1];
+        std::filesystem::create_directories(out);
+        if (command == "pictures" || command == "all") make_pictures(assets, out);
+        if (command == "sounds" || command == "all") make_sounds(assets, out);
+        if (command == "music" || command == "all") make_music(assets, out);
+        if (command != "pictures" && command != "sounds" && command != "music" && command != "all") return usage();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "torvane-assetgen: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,280 @@
+#include "preview.h"
+
+#include <cstring>
+#include <string>
+
+#include "map_data.h"
+
+namespace assetgen {
+
+namespace {
+
+constexpr int kScale = 4;
+constexpr Rgb kBackdrop = {24, 24, 32};  // stands for transparency on the sheets
+constexpr Rgb kLabel = {150, 150, 165};
+
+// A console-sized picture of palette indices, drawn like the host draws.
+struct Console {
+    uint8_t px[128][128] = {};
+    uint8_t palette[16];
+
+    Console() { reset_palette(); }
+    void reset_palette() {
+        for (int i = 0; i < 16; ++i) palette[i] = static_cast<uint8_t>(i);
+    }
+    void set(int x, int y, int c) {
+        if (x >= 0 && y >= 0 && x < 128 && y < 128) px[y][x] = palette[c & 15];
+    }
+    void rect(int x0, int y0, int x1, int y1, int c) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) set(x, y, c);
+    }
+    void cell(const Sheet& sheet, int n, int x, int y, bool flip = false, int colour = 0) {
+        for (int j = 0; j < kCellSize; ++j)
+            for (int i = 0; i < kCellSize; ++i) {
+                int v = sheet.cell_pixel(n, flip ? kCellSize - 1 - i : i, j);
+                if (v) set(x + i, y + j, colour ? colour : v);
+            }
+    }
+    void print(const Sheet& font, const std::string& text, int x, int y, int colour) {
+        for (size_t i = 0; i < text.size(); ++i)
+            cell(font, text[i] & 127, x + 4 * static_cast<int>(i), y, false, colour);
+    }
+    // The host's small circles: radius 1 a plus, radius 2 a rounded square.
+    void circle(int cx, int cy, int r, int c) {
+        if (r <= 1) {
+            rect(cx - 1, cy, cx + 1, cy, c);
+            rect(cx, cy - 1, cx, cy + 1, c);
+        } else {
+            rect(cx - 2, cy - 1, cx + 2, cy + 1, c);
+            rect(cx - 1, cy - 2, cx + 1, cy + 2, c);
+        }
+    }
+};
+
+void put_console(RgbImage& image, const Console& console, int ox, int oy, int w = 128, int h = 128) {
+    for (int y = 0; y < h * kScale; ++y)
+        for (int x = 0; x < w * kScale; ++x) image.set(ox + x, oy + y, kStandardPalette[console.px[y / kScale][x / kScale]]);
+}
+
+// A sheet cell at 4x, transparency shown as the backdrop.
+void put_cell(RgbImage& image, const Sheet& sheet, int n, int ox, int oy) {
+    for (int y = 0; y < kCellSize * kScale; ++y)
+        for (int x = 0; x < kCellSize * kScale; ++x) {
+            int v = sheet.cell_pixel(n, x / kScale, y / kScale);
+            image.set(ox + x, oy + y, v ? kStandardPalette[v] : kBackdrop);
+        }
+}
+
+// Labels in the game's own font, at 2x.
+void put_text(RgbImage& image, const Sheet& font, const std::string& text, int ox, int oy, Rgb colour) {
+    for (size_t i = 0; i < text.size(); ++i)
+        for (int y = 0; y < kCellSize * 2; ++y)
+            for (int x = 0; x < 4 * 2; ++x)
+                if (font.cell_pixel(text[i] & 127, x / 2, y / 2))
+                    image.set(ox + 8 * static_cast<int>(i) + x, oy + y, colour);
+}
+
+// The sheet as a grid of labelled cells; returns the height used.
+int put_sheet_grid(RgbImage& image, const Sheet& sheet, const Sheet& font, int oy, bool label_as_char) {
+    const int pitch_x = kCellSize * kScale + 4, pitch_y = kCellSize * kScale + 16;
+    for (int n = 0; n < kCellCount; ++n) {
+        int x = 8 + (n % kCellsPerRow) * pitch_x, y = oy + (n / kCellsPerRow) * pitch_y;
+        std::string label = label_as_char ? (n > 32 && n < 127 ? std::string(1, static_cast<char>(n)) : "")
+                                          : std::to_string(n);
+        put_text(image, font, label, x, y, kLabel);
+        put_cell(image, sheet, n, x, y + 12);
+    }
+    return (kCellCount / kCellsPerRow) * pitch_y;
+}
+
+// Terrain piece for a solid/empty sketch, by the neighbour mask.
+int terrain_tile(const char* const* sketch, int rows, int x, int y, char solid, int base) {
+    auto at = [&](int cx, int cy) {
+        if (cx < 0 || cy < 0 || cy >= rows || cx >= static_cast<int>(std::strlen(sketch[cy]))) return true;
+        return sketch[cy][cx] == solid;
+    };
+    static const int kSolid[16] = {55, 51, 52, 48, 35, 39, 32, 36, 54, 50, 53, 49, 34, 38, 33, 37};
+    int mask = (at(x, y - 1) ? 1 : 0) | (at(x + 1, y) ? 2 : 0) | (at(x, y + 1) ? 4 : 0) | (at(x - 1, y) ? 8 : 0);
+    if (base == 0) return kSolid[mask];
+    return base + (mask % 4) + (mask / 4) * 16;
+}
+
+void draw_room(Console& c, const Sheet& sprites, int room) {
+    const int col = room % 8, row = room / 8;
+    c.rect(0, 0, 127, 127, 0);
+    if (room != 31) {
+        c.rect(-10, 20, 50, 30, 1);
+        c.rect(60, 70, 120, 76, 1);
+        c.rect(20, 100, 44, 112, 1);
+    }
+    const int sx = room == 31 ? -4 : 0;
+    for (int layer : {4, 2}) {
+        for (int j = 0; j < 16; ++j)
+            for (int i = 0; i < 16; ++i) {
+                int t = kMountainMap[(row * 16 + j) * kMapColumns + col * 16 + i];
+                int f = tile_flag_table[t];
+                bool drawn = layer == 4 ? (f == 4 || (f & 16)) : (f & 2);
+                if (drawn) c.cell(sprites, t, (layer == 2 ? sx : 0) + 8 * i, 8 * j);
+            }
+        if (layer == 4) continue;
+        // The objects the map places, in their resting look.
+        for (int j = 0; j < 16; ++j)
+            for (int i = 0; i < 16; ++i) {
+                int t = kMountainMap[(row * 16 + j) * kMapColumns + col * 16 + i];
+                int x = 8 * i, y = 8 * j;
+                switch (t) {
+                case 1: c.cell(sprites, 1, x, y); break;
+                case 8: case 18: case 20: case 23: case 26: case 118: c.cell(sprites, t, x, y); break;
+                case 22: c.cell(sprites, 13, x, y + 6); c.cell(sprites, 22, x, y); break;
+                case 28: c.cell(sprites, 45, x - 6, y - 2, true); c.cell(sprites, 28, x, y); c.cell(sprites, 45, x + 6, y - 2); break;
+                case 64: c.cell(sprites, 64, x, y); c.cell(sprites, 65, x + 8, y); c.cell(sprites, 80, x, y + 8); c.cell(sprites, 81, x + 8, y + 8); break;
+                case 96: c.cell(sprites, 96, x, y); c.cell(sprites, 97, x + 8, y); c.cell(sprites, 112, x, y + 8); c.cell(sprites, 113, x + 8, y + 8); break;
+                case 11: case 12: c.cell(sprites, 11, x - 4, y - 1); c.cell(sprites, 12, x + 4, y - 1); break;
+                default: break;
+                }
+            }
+    }
+}
+
+void draw_climber_row(Console& c, const Sheet& sprites, int y, int hair, bool flip) {
+    for (int pose = 1; pose <= 7; ++pose) {
+        int x = 6 + (pose - 1) * 17;
+        c.palette[8] = static_cast<uint8_t>(hair);
+        int ax = x + (flip ? 6 : 2);
+        // The hair chain as it settles when the climber stands still.
+        static const int kRadius[5] = {2, 2, 1, 1, 1};
+        for (int k = 4; k >= 0; --k) c.circle(ax + (flip ? k : -k) / 2, y + 3 + (k + 1) / 2, kRadius[k], 8);
+        c.cell(sprites, pose, x, y, flip);
+        c.reset_palette();
+    }
+}
+
+}  // namespace
+
+RgbImage make_contact_sheet(const Sheet& sprites, const Sheet& font) {
+    const int grid_height = (kCellCount / kCellsPerRow) * (kCellSize * kScale + 16);
+    RgbImage image(16 * (kCellSize * kScale + 4) + 12, 2 * grid_height + 40 + 4 * 56, {12, 12, 16});
+    int y = 8;
+    y += put_sheet_grid(image, sprites, font, y, false) + 8;
+    y += put_sheet_grid(image, font, font, y, true) + 8;
+
+    // Texts as the game prints them.
+    Console c;
+    c.rect(0, 0, 127, 55, 13);
+    c.rect(2, 2, 80, 14, 0);
+    c.print(font, "old site", 4, 4, 7);
+    c.print(font, "3000 m", 40, 4, 7);
+    c.print(font, "x+c", 68, 4, 5);
+    c.rect(84, 2, 125, 14, 0);
+    c.print(font, "12:34:56", 86, 4, 7);
+    c.print(font, "deaths:7 x14", 86 - 40, 22, 7);
+    const char* lines[3] = {"-- torvane mountain --", "this memorial to those", " perished on the climb"};
+    for (int l = 0; l < 3; ++l)
+        for (int i = 0; lines[l][i]; ++i) {
+            int cx = 8 + 5 * i, cy = 32 + 7 * l;
+            if (lines[l][i] == ' ' && i == 0) continue;
+            c.rect(cx - 2, cy - 2, cx + 7, cy + 6, 7);
+            c.print(font, std::string(1, lines[l][i]), cx, cy, 0);
+        }
+    put_console(image, c, 8, y, 128, 56);
+    return image;
+}
+
+RgbImage make_preview(const Sheet& sprites, int room) {
+    RgbImage image(2 * 128 * kScale + 24, 2 * 128 * kScale + 24, {12, 12, 16});
+    Console c;
+    draw_room(c, sprites, room);
+    put_console(image, c, 8, 8);
+
+    // A test patch of terrain: every neighbour mask of the solid ground and ice.
+    static const char* const kSketch[] = {
+        "................",
+        ".#..###...##....",
+        "....###..####...",
+        ".##.#.#..#..#.#.",
+        "....###..####.#.",
+        "..#.......##..#.",
+        "..#..#........#.",
+        "..#.###.########",
+        "....#.#.########",
+        "#...###.###..###",
+        "#.......###..###",
+        "#..iiii..#######",
+        "...iiii.........",
+        ".i.i..i..iii.i..",
+        "...iiii.......i.",
+        "################",
+    };
+    Console t;
+    t.rect(0, 0, 127, 127, 0);
+    for (int j = 0; j < 16; ++j)
+        for (int i = 0; i < 16; ++i)
+            if (kSketch[j][i] == '.' && j >= 5 && j < 11 && i < 8) t.cell(sprites, 40 + (i * 7 + j * 3) % 3, 8 * i, 8 * j);
+    for (int j = 0; j < 16; ++j)
+        for (int i = 0; i < 16; ++i) {
+            if (kSketch[j][i] == '#') t.cell(sprites, terrain_tile(kSketch, 16, i, j, '#', 0), 8 * i, 8 * j);
+            if (kSketch[j][i] == 'i') t.cell(sprites, terrain_tile(kSketch, 16, i, j, 'i', 66), 8 * i, 8 * j);
+        }
+    put_console(image, t, 16 + 128 * kScale, 8);
+
+    // The climber's poses with each hair colour, facing both ways.
+    Console p;
+    p.rect(0, 0, 127, 127, 0);
+    p.rect(0, 64, 127, 127, 2);
+    const int hairs[4] = {8, 12, 7, 11};
+    for (int k = 0; k < 4; ++k) {
+        draw_climber_row(p, sprites, 4 + k * 15, hairs[k], false);
+        draw_climber_row(p, sprites, 68 + k * 15, hairs[k], true);
+    }
+    put_console(image, p, 8, 16 + 128 * kScale);
+
+    // The objects and the title logo in the alternate background colour.
+    Console o;
+    o.rect(0, 0, 127, 127, 0);
+    o.rect(0, 64, 127, 127, 2);
+    for (int half = 0; half < 2; ++half) {
+        int y = half * 64;
+        int x = 4;
+        for (int n : {8, 9, 10, 18, 19, 20, 23, 24, 25, 26, 29, 30, 31, 102}) {
+            o.cell(sprites, n, x, y + 4);
+            x += 9;
+        }
+        o.cell(sprites, 22, 4, y + 16);
+        o.cell(sprites, 13, 4, y + 22);
+        o.cell(sprites, 22, 14, y + 16);
+        o.cell(sprites, 14, 14, y + 22);
+        o.cell(sprites, 22, 24, y + 16);
+        o.cell(sprites, 15, 24, y + 22);
+        for (int w = 0; w < 3; ++w) {
+            int fx = 44 + w * 22;
+            o.cell(sprites, 45 + w, fx - 6, y + 16, true);
+            o.cell(sprites, 28, fx, y + 18);
+            o.cell(sprites, 45 + w, fx + 6, y + 16);
+        }
+        o.cell(sprites, 11, 4, y + 34);
+        o.cell(sprites, 12, 12, y + 34);
+        for (int f = 0; f < 3; ++f) o.cell(sprites, 118 + f, 26 + f * 10, y + 34);
+        o.cell(sprites, 96, 60, y + 32);
+        o.cell(sprites, 97, 68, y + 32);
+        o.cell(sprites, 112, 60, y + 40);
+        o.cell(sprites, 113, 68, y + 40);
+        o.cell(sprites, 112, 80, y + 40);
+        o.cell(sprites, 113, 88, y + 40);
+        o.cell(sprites, 64, 100, y + 32);
+        o.cell(sprites, 65, 108, y + 32);
+        o.cell(sprites, 80, 100, y + 40);
+        o.cell(sprites, 81, 108, y + 40);
+        for (int i = 0; i < 7; ++i) {
+            o.cell(sprites, 105 + i, 4 + 8 * i, y + 46);
+            o.cell(sprites, 121 + i, 4 + 8 * i, y + 54);
+        }
+        o.cell(sprites, 86, 72, y + 52);
+        static const int kSpikes[4] = {17, 27, 43, 59};
+        for (int s = 0; s < 4; ++s) o.cell(sprites, kSpikes[s], 84 + 9 * s, y + 52);
+    }
+    put_console(image, o, 16 + 128 * kScale, 16 + 128 * kScale);
+    return image;
+}
+
+}  // namespace assetgen
