@@ -246,8 +246,9 @@ void carry_rider(GameObject& p, fixed16 d) {
         return;
     }
     const fixed16 step = fx_sign(d);
-    const fixed16 distance = fx_abs(d);
-    for (fixed16 i = kFxOne; i <= distance; i += kFxOne) {
+    // Whole pixels only; the fraction of the travel is not carried.
+    const int pixels = fx_to_int(fx_abs(d));
+    for (int i = 1; i <= pixels; ++i) {
         if (blocked_at(p, step, kFxZero)) {
             p.speed_x = kFxZero;
             p.remainder_x = kFxZero;
