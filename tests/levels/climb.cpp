@@ -65,6 +65,8 @@ GameObject* find_kind(int kind) {
 
 GameObject* player() { return find_kind(PLAYER); }
 
+bool tile_solid(int tile) { return tile >= 0 && tile < 128 && (TestHost::get().flags[tile] & 1); }
+
 struct Point {
     int x, y;
 };
@@ -307,6 +309,28 @@ std::vector<Point> parse_points(int argc, char** argv, int from) {
     return r;
 }
 
+// Prints the room with the cells the player's box passed through.
+void show_path(int room, const Buttons& inputs) {
+    fresh_game();
+    if (room > 16) dash_capacity = 2;
+    enter_room(room % 8, room / 8);
+    char marks[16][17] = {};
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const int t = TestHost::get().tile((room % 8) * 16 + x, (room / 8) * 16 + y);
+            marks[y][x] = t == 0 ? '.' : (tile_solid(t) ? '#' : t == 1 ? 'P' : '+');
+        }
+    for (uint8_t b : inputs) {
+        run_frame(b);
+        if (room_number() != room) break;
+        const GameObject* p = player();
+        if (!p) continue;
+        const int cx = ((p->x.raw >> 16) + 4) / 8, cy = ((p->y.raw >> 16) + 5) / 8;
+        if (cx >= 0 && cx < 16 && cy >= 0 && cy < 16) marks[cy][cx] = (b & kDash) ? '*' : 'o';
+    }
+    for (int y = 0; y < 16; ++y) printf("  %s\n", marks[y]);
+}
+
 int cmd_search(int room, const std::vector<Point>& route, int beam) {
     fresh_game();
     if (room > 16) dash_capacity = 2;  // the big chest in room 16 gives the second dash
@@ -319,6 +343,7 @@ int cmd_search(int room, const std::vector<Point>& route, int beam) {
     printf("room %d: out in %zu frames\n", room, found.size());
     for (size_t i = 0; i < found.size(); ++i) printf("%d,", found[i]);
     printf("\n");
+    if (getenv("CLIMB_SHOW")) show_path(room, found);
     return 0;
 }
 
