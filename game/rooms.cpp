@@ -145,7 +145,7 @@ void run_title_start() {
     if (!title_starting) return;
     const int32_t before = title_flash;
     title_flash = wrapping_add(title_flash, -1);
-    if (before <= -30) {
+    if (before <= -29) {
         clock_frames = 0;
         clock_seconds = 0;
         clock_minutes = 0;
