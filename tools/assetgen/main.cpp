@@ -3,7 +3,7 @@
 //
 //   torvane-assetgen [--assets DIR] pictures|sounds|music|all OUT_DIR
 //   torvane-assetgen [--assets DIR] --contact-sheet OUT.png
-//   torvane-assetgen [--assets DIR] --preview OUT.png [ROOM]
+//   torvane-assetgen [--assets DIR] --preview OUT.png
 //   torvane-assetgen --measure DATA_DIR      length, peak and ends of each WAV
 //   torvane-assetgen --score SCORE.txt OUT.ogg   one track alone, for trying it
 #include <cmath>
@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "image_files.h"
@@ -45,9 +46,24 @@ void make_sounds(const std::string& assets, const std::string& out) {
         publish(out + "/snd" + std::to_string(effect.number) + ".wav", encode_wav(render_sound(effect), kSoundRate));
 }
 
+// The tracks are independent, so they are encoded side by side: the build
+// waits on this step more than on any other.
 void make_music(const std::string& assets, const std::string& out) {
-    for (const Score& score : read_scores(assets + "/music"))
-        publish(out + "/mus" + std::to_string(score.number) + ".ogg", encode_ogg(render_score(score), score));
+    std::vector<Score> scores = read_scores(assets + "/music");
+    std::vector<std::string> errors(scores.size());
+    std::vector<std::thread> workers;
+    for (size_t i = 0; i < scores.size(); ++i)
+        workers.emplace_back([&, i] {
+            try {
+                const Score& score = scores[i];
+                publish(out + "/mus" + std::to_string(score.number) + ".ogg", encode_ogg(render_score(score), score));
+            } catch (const std::exception& error) {
+                errors[i] = error.what();
+            }
+        });
+    for (std::thread& worker : workers) worker.join();
+    for (const std::string& error : errors)
+        if (!error.empty()) throw SourceError(error);
 }
 
 uint32_t le(const std::vector<uint8_t>& b, size_t at, int bytes) {
@@ -57,25 +73,29 @@ uint32_t le(const std::vector<uint8_t>& b, size_t at, int bytes) {
 }
 
 // Prints what a listener would check first: length, loudest sample and how
-// near silence each file starts and ends (in 16-bit sample units).
+// near silence each file starts and ends (16-bit sample units: the first and
+// last sample, and the loudest within the first and last millisecond).
 int measure(const std::string& data) {
-    std::printf("%-10s %8s %8s %7s %6s %6s\n", "file", "seconds", "peak", "peak%", "first", "last");
+    std::printf("%-10s %8s %7s %7s %6s %6s %7s %7s\n", "file", "seconds", "peak", "peak%", "first", "last",
+                "in1ms", "out1ms");
     for (int n : kSoundNumbers) {
         std::string name = "snd" + std::to_string(n) + ".wav";
-        std::vector<uint8_t> bytes;
         std::string text = read_file(data + "/" + name);
-        bytes.assign(text.begin(), text.end());
+        std::vector<uint8_t> bytes(text.begin(), text.end());
         if (bytes.size() < 44) throw SourceError(name + ": too short for a WAV file");
-        size_t count = le(bytes, 40, 4) / 2;
-        int peak = 0, first = 0, last = 0;
+        const size_t count = le(bytes, 40, 4) / 2;
+        const size_t ms = le(bytes, 24, 4) / 1000;
+        std::vector<int> s(count);
+        for (size_t i = 0; i < count; ++i) s[i] = static_cast<int16_t>(le(bytes, 44 + 2 * i, 2));
+        int peak = 0, in = 0, out = 0;
         for (size_t i = 0; i < count; ++i) {
-            int s = static_cast<int16_t>(le(bytes, 44 + 2 * i, 2));
-            peak = std::max(peak, std::abs(s));
-            if (i == 0) first = s;
-            last = s;
+            peak = std::max(peak, std::abs(s[i]));
+            if (i < ms) in = std::max(in, std::abs(s[i]));
+            if (i + ms >= count) out = std::max(out, std::abs(s[i]));
         }
-        std::printf("%-10s %8.3f %8d %6.1f%% %6d %6d\n", name.c_str(), static_cast<double>(count) / le(bytes, 24, 4),
-                    peak, 100.0 * peak / 32767.0, first, last);
+        std::printf("%-10s %8.3f %7d %6.1f%% %6d %6d %7d %7d\n", name.c_str(),
+                    static_cast<double>(count) / le(bytes, 24, 4), peak, 100.0 * peak / 32767.0,
+                    count ? s.front() : 0, count ? s.back() : 0, in, out);
     }
     return 0;
 }
@@ -84,7 +104,7 @@ int usage() {
     std::fprintf(stderr,
                  "usage: torvane-assetgen [--assets DIR] pictures|sounds|music|all OUT_DIR\n"
                  "       torvane-assetgen [--assets DIR] --contact-sheet OUT.png\n"
-                 "       torvane-assetgen [--assets DIR] --preview OUT.png [ROOM]\n"
+                 "       torvane-assetgen [--assets DIR] --preview OUT.png\n"
                  "       torvane-assetgen --measure DATA_DIR\n"
                  "       torvane-assetgen --score SCORE.txt OUT.ogg\n");
     return 2;
@@ -114,10 +134,8 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (command == "--preview") {
-            int room = args.size() > 2 ? std::atoi(args[2].c_str()) : 0;
-            if (room < 0 || room > 31) return usage();
             SpriteSheet sprites = read_sprite_sources(assets + "/sprites");
-            write_png(args[1], make_preview(sprites.sheet, room));
+            write_png(args[1], make_preview(sprites.sheet));
             return 0;
         }
         const std::string& out = args[1];

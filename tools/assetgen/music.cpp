@@ -185,28 +185,21 @@ std::vector<Score> read_scores(const std::string& directory) {
 
 std::vector<float> render_score(const Score& score) {
     const long frames = score.frames;
-    std::vector<float> dry(static_cast<size_t>(frames) * kMusicChannels, 0.0f);
-    for (const Tone& note : score.notes) render_tone(note, kMusicRate, kMusicChannels, dry, true);
+    std::vector<float> dry(static_cast<size_t>(frames), 0.0f);
+    for (const Tone& note : score.notes) render_tone(note, kMusicRate, dry, true);
 
     std::vector<float> out = dry;
     if (score.echo_mix > 0.0) {
-        // A ping-pong echo over the loop seen as a circle: a few sweeps settle
-        // it to the state it has when the track has been playing a while.
+        // A feedback echo over the loop seen as a circle: a few sweeps settle
+        // it to the state it has once the track has been playing a while.
         const long delay = std::max(1L, std::lround(score.echo_delay * kMusicRate)) % frames;
-        std::vector<double> left(static_cast<size_t>(frames), 0.0), right(static_cast<size_t>(frames), 0.0);
-        const float fb = static_cast<float>(score.echo_feedback);
-        for (int sweep = 0; sweep < 4; ++sweep) {
+        std::vector<double> wet(static_cast<size_t>(frames), 0.0);
+        for (int sweep = 0; sweep < 4; ++sweep)
             for (long n = 0; n < frames; ++n) {
                 long from = (n - delay + frames) % frames;
-                double mono = 0.5 * (dry[2 * from] + dry[2 * from + 1]);
-                left[n] = mono + fb * right[from];
-                right[n] = fb * left[from];
+                wet[n] = dry[from] + score.echo_feedback * wet[from];
             }
-        }
-        for (long n = 0; n < frames; ++n) {
-            out[2 * n] += static_cast<float>(score.echo_mix * left[n]);
-            out[2 * n + 1] += static_cast<float>(score.echo_mix * right[n]);
-        }
+        for (long n = 0; n < frames; ++n) out[n] += static_cast<float>(score.echo_mix * wet[n]);
     }
     float peak = 0.0f;
     for (float s : out) peak = std::max(peak, std::fabs(s));
@@ -221,7 +214,7 @@ std::vector<uint8_t> encode_ogg(const std::vector<float>& samples, const Score& 
     const long frames = static_cast<long>(samples.size()) / kMusicChannels;
     vorbis_info info;
     vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, kMusicChannels, kMusicRate, 0.35f) != 0) {
+    if (vorbis_encode_init_vbr(&info, kMusicChannels, kMusicRate, 0.4f) != 0) {
         vorbis_info_clear(&info);
         throw SourceError("track " + std::to_string(score.number) + ": the Vorbis encoder refused its settings");
     }

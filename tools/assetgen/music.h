@@ -30,8 +30,10 @@
 
 namespace assetgen {
 
-constexpr int kMusicRate = 44100;
-constexpr int kMusicChannels = 2;
+// The rate and channel count the host opens its audio device with, so the
+// music plays without resampling.
+constexpr int kMusicRate = 22050;
+constexpr int kMusicChannels = 1;
 
 // The track numbers the host loads.
 extern const int kMusicNumbers[5];
@@ -52,7 +54,7 @@ Score read_score(const std::string& path);
 // Reads every "*.txt" in the directory; each track number must appear once.
 std::vector<Score> read_scores(const std::string& directory);
 
-// Interleaved stereo samples of one pass of the loop, peaking at `level`.
+// The samples of one pass of the loop, peaking at `level`.
 std::vector<float> render_score(const Score& score);
 
 // Ogg Vorbis with LOOPSTART/LOOPLENGTH tags and a fixed stream serial number,

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "map_data.h"
 
 namespace assetgen {
 
@@ -100,41 +99,88 @@ int terrain_tile(const char* const* sketch, int rows, int x, int y, char solid, 
     return base + (mask % 4) + (mask / 4) * 16;
 }
 
-void draw_room(Console& c, const Sheet& sprites, int room) {
-    const int col = room % 8, row = room / 8;
+// A made-up room using every kind of piece, to judge the art in context.
+const char* const kScene[16] = {
+    "####vvvv####..##",
+    "#wwwQwww...e.FF#",
+    "#wwKww..O......#",
+    "#ww.n....k.....#",
+    "#w..T....####..#",
+    "#w..I.gsy#ii#..#",
+    "#...I(.)##ii#<.#",
+    "#...L#.#.####..#",
+    "#..###.#.....=.#",
+    "#..#ww.........#",
+    "#..#wwh.MlRP.ZZ#",
+    "#..#wCD########>",
+    "#^^######...#..#",
+    "####...J.@.uX.f#",
+    "#....iiii###^^##",
+    "################",
+};
+
+int scene_tile(int i, int j) {
+    const char k = kScene[j][i];
+    switch (k) {
+    case '#': return terrain_tile(kScene, 16, i, j, '#', 0);
+    case 'i': return terrain_tile(kScene, 16, i, j, 'i', 66);
+    case 'w': { static const int kWall[6] = {40, 40, 41, 42, 56, 58}; return kWall[(i * 7 + j * 5) % 6]; }
+    case 'Q': return 16;
+    case 'K': return 88;
+    case 'n': return 103;
+    case 'h': return 104;
+    case 'v': return 27;
+    case '^': return 17;
+    case '<': return 59;
+    case '>': return 43;
+    case 'e': return 79;
+    case 'F': return 89;
+    case 'T': return 70;
+    case 'I': return 71;
+    case 'L': return 73;
+    case '(': return 76;
+    case ')': return 77;
+    case 'g': return 44;
+    case 's': return 61;
+    case 'y': return 60;
+    case 'u': return 62;
+    case 'X': return 93;
+    case 'M': return 86;
+    case 'l': return 91;
+    case 'R': return 94;
+    case 'P': return 92;
+    case 'C': return 90;
+    case 'D': return 95;
+    default: return 0;
+    }
+}
+
+void draw_scene(Console& c, const Sheet& sprites) {
     c.rect(0, 0, 127, 127, 0);
-    if (room != 31) {
-        c.rect(-10, 20, 50, 30, 1);
-        c.rect(60, 70, 120, 76, 1);
-        c.rect(20, 100, 44, 112, 1);
-    }
-    const int sx = room == 31 ? -4 : 0;
-    for (int layer : {4, 2}) {
+    c.rect(-10, 20, 50, 30, 1);
+    c.rect(60, 70, 120, 76, 1);
+    for (int layer : {4, 2})
         for (int j = 0; j < 16; ++j)
             for (int i = 0; i < 16; ++i) {
-                int t = kMountainMap[(row * 16 + j) * kMapColumns + col * 16 + i];
-                int f = tile_flag_table[t];
-                bool drawn = layer == 4 ? (f == 4 || (f & 16)) : (f & 2);
-                if (drawn) c.cell(sprites, t, (layer == 2 ? sx : 0) + 8 * i, 8 * j);
+                const int t = scene_tile(i, j);
+                const bool behind = (t >= 40 && t <= 42) || (t >= 56 && t <= 58) || t == 16 || t == 88 || t == 103 || t == 104;
+                if (t && behind == (layer == 4)) c.cell(sprites, t, 8 * i, 8 * j);
             }
-        if (layer == 4) continue;
-        // The objects the map places, in their resting look.
-        for (int j = 0; j < 16; ++j)
-            for (int i = 0; i < 16; ++i) {
-                int t = kMountainMap[(row * 16 + j) * kMapColumns + col * 16 + i];
-                int x = 8 * i, y = 8 * j;
-                switch (t) {
-                case 1: c.cell(sprites, 1, x, y); break;
-                case 8: case 18: case 20: case 23: case 26: case 118: c.cell(sprites, t, x, y); break;
-                case 22: c.cell(sprites, 13, x, y + 6); c.cell(sprites, 22, x, y); break;
-                case 28: c.cell(sprites, 45, x - 6, y - 2, true); c.cell(sprites, 28, x, y); c.cell(sprites, 45, x + 6, y - 2); break;
-                case 64: c.cell(sprites, 64, x, y); c.cell(sprites, 65, x + 8, y); c.cell(sprites, 80, x, y + 8); c.cell(sprites, 81, x + 8, y + 8); break;
-                case 96: c.cell(sprites, 96, x, y); c.cell(sprites, 97, x + 8, y); c.cell(sprites, 112, x, y + 8); c.cell(sprites, 113, x + 8, y + 8); break;
-                case 11: case 12: c.cell(sprites, 11, x - 4, y - 1); c.cell(sprites, 12, x + 4, y - 1); break;
-                default: break;
-                }
+    // The objects, in their resting look.
+    for (int j = 0; j < 16; ++j)
+        for (int i = 0; i < 16; ++i) {
+            const int x = 8 * i, y = 8 * j;
+            switch (kScene[j][i]) {
+            case 'O': c.cell(sprites, 13, x, y + 6); c.cell(sprites, 22, x, y); break;
+            case 'k': c.cell(sprites, 9, x, y); break;
+            case 'Z': c.cell(sprites, 23, x, y); break;
+            case '=': c.cell(sprites, 11, x - 4, y - 1); c.cell(sprites, 12, x + 4, y - 1); break;
+            case 'J': c.cell(sprites, 18, x, y); break;
+            case '@': c.cell(sprites, 1, x, y); break;
+            case 'f': c.cell(sprites, 26, x, y); break;
+            default: break;
             }
-    }
+        }
 }
 
 void draw_climber_row(Console& c, const Sheet& sprites, int y, int hair, bool flip) {
@@ -181,10 +227,10 @@ RgbImage make_contact_sheet(const Sheet& sprites, const Sheet& font) {
     return image;
 }
 
-RgbImage make_preview(const Sheet& sprites, int room) {
+RgbImage make_preview(const Sheet& sprites) {
     RgbImage image(2 * 128 * kScale + 24, 2 * 128 * kScale + 24, {12, 12, 16});
     Console c;
-    draw_room(c, sprites, room);
+    draw_scene(c, sprites);
     put_console(image, c, 8, 8);
 
     // A test patch of terrain: every neighbour mask of the solid ground and ice.

@@ -1,6 +1,6 @@
 // Pictures for looking at the art: the contact sheet (both sheets at 4x with
-// cell numbers and sample texts) and the preview (a room of the map, a
-// terrain test patch and the climber's poses, each at 4x).
+// cell numbers and sample texts) and the preview (a made-up room, a terrain
+// test patch, the climber's poses and the objects, each at 4x).
 #ifndef TORVANE_ASSETGEN_PREVIEW_H
 #define TORVANE_ASSETGEN_PREVIEW_H
 
@@ -10,7 +10,7 @@
 namespace assetgen {
 
 RgbImage make_contact_sheet(const Sheet& sprites, const Sheet& font);
-RgbImage make_preview(const Sheet& sprites, int room);
+RgbImage make_preview(const Sheet& sprites);
 
 }  // namespace assetgen
 

@@ -58,7 +58,7 @@ std::vector<int16_t> render_sound(const SoundEffect& effect) {
     for (const Tone& tone : effect.tones) end = std::max(end, tone.start + tone.length());
     // One sample past the last tone's end, so the file ends on a zero.
     std::vector<float> mix(static_cast<size_t>(std::ceil(end * kSoundRate)) + 2, 0.0f);
-    for (const Tone& tone : effect.tones) render_tone(tone, kSoundRate, 1, mix, false);
+    for (const Tone& tone : effect.tones) render_tone(tone, kSoundRate, mix, false);
 
     std::vector<int16_t> samples(mix.size());
     for (size_t i = 0; i < mix.size(); ++i) {

@@ -95,8 +95,6 @@ void apply_tone_settings(Tone& tone, const std::map<std::string, std::string>& s
             tone.arpeggio_step = number();
         } else if (key == "lp") {
             tone.lowpass = number();
-        } else if (key == "pan") {
-            tone.pan = number();
         } else if (key == "seed") {
             tone.seed = static_cast<uint32_t>(number());
         } else {
@@ -114,7 +112,6 @@ void apply_tone_settings(Tone& tone, const std::map<std::string, std::string>& s
     if (tone.volume <= 0.0 || tone.volume > 1.0) fail_at(path, line, "vol must lie in (0, 1]");
     if (tone.sustain < 0.0 || tone.sustain > 1.0) fail_at(path, line, "sustain must lie in [0, 1]");
     if (tone.arpeggio_step <= 0.0) fail_at(path, line, "arpstep must be above 0");
-    if (tone.pan < -1.0 || tone.pan > 1.0) fail_at(path, line, "pan must lie in [-1, 1]");
 }
 
 namespace {
@@ -137,15 +134,13 @@ double envelope_at(const Tone& tone, double t) {
     return level * level * (3.0 - 2.0 * level);
 }
 
-void render_tone(const Tone& tone, int rate, int channels, std::vector<float>& buffer, bool wrap) {
-    const long frames = static_cast<long>(buffer.size()) / channels;
+void render_tone(const Tone& tone, int rate, std::vector<float>& buffer, bool wrap) {
+    const long frames = static_cast<long>(buffer.size());
     const long first = std::lround(tone.start * rate);
     const long count = static_cast<long>(std::ceil(tone.length() * rate)) + 1;
     const double glide = tone.glide > 0.0 ? tone.glide : tone.hold;
     const double ratio = tone.freq_to / tone.freq_from;
     const double lp_mix = tone.lowpass > 0.0 ? 1.0 - std::exp(-2.0 * kPi * tone.lowpass / rate) : 1.0;
-    const double gain_left = channels == 2 ? std::sqrt(0.5 * (1.0 - tone.pan)) : 1.0;
-    const double gain_right = channels == 2 ? std::sqrt(0.5 * (1.0 + tone.pan)) : 1.0;
 
     double phase = 0.0;
     double filtered = 0.0;
@@ -202,12 +197,7 @@ void render_tone(const Tone& tone, int rate, int channels, std::vector<float>& b
             break;
         }
         if (frame < 0) continue;
-        if (channels == 2) {
-            buffer[2 * frame] += static_cast<float>(value * gain_left);
-            buffer[2 * frame + 1] += static_cast<float>(value * gain_right);
-        } else {
-            buffer[frame] += static_cast<float>(value);
-        }
+        buffer[frame] += static_cast<float>(value);
     }
 }
 

@@ -33,7 +33,6 @@ struct Tone {
     std::vector<int> arpeggio;   // semitone offsets cycled through, empty for none
     double arpeggio_step = 0.05; // seconds per arpeggio entry
     double lowpass = 0.0;        // cut-off in Hz of a one-pole filter, 0 for none
-    double pan = 0.0;            // -1 left .. +1 right (stereo buffers only)
     uint32_t seed = 1;           // noise generator start
 
     double length() const { return hold + release; }
@@ -44,9 +43,9 @@ struct Tone {
 void apply_tone_settings(Tone& tone, const std::map<std::string, std::string>& settings,
                          const std::string& path, int line);
 
-// Adds the tone into an interleaved buffer of `channels` channels at `rate`.
-// With `wrap` the buffer is a loop and samples past its end land at its start.
-void render_tone(const Tone& tone, int rate, int channels, std::vector<float>& buffer, bool wrap);
+// Adds the tone into a mono buffer at `rate`. With `wrap` the buffer is a
+// loop and samples past its end land at its start.
+void render_tone(const Tone& tone, int rate, std::vector<float>& buffer, bool wrap);
 
 // Amplitude of the envelope at time t after the tone's start: 0 at t = 0 and
 // from hold + release on.
