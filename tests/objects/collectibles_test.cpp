@@ -64,6 +64,21 @@ TEST(Fruit, GatedKindsAreNotMadeAgainOnceTheRoomsFruitIsTaken) {
     for (ObjectKind k : {FRUIT, FLY_FRUIT, FAKE_WALL, KEY, CHEST}) EXPECT_EQ(count_kind(k), 0) << k;
 }
 
+// The summit and the title have no fruit flag: a fruit placed there by a
+// map is still taken, without marking any room.
+TEST(Fruit, TakenInTheSummitRoomMarksNoRoom) {
+    enter_fixture_room(6, 3, {kEmptyRow, kEmptyRow, kEmptyRow, kEmptyRow, kEmptyRow, kEmptyRow, kEmptyRow,
+                              kEmptyRow, kFruitRow});
+    ASSERT_EQ(count_kind(FRUIT), 1);
+    const bool dashed = dashed_in_room;
+    puppet(fx(64), fx(62));
+    frame();
+    EXPECT_EQ(count_kind(FRUIT), 0);
+    EXPECT_EQ(count_kind(LIFEUP), 1);
+    for (bool taken : fruit_taken) EXPECT_FALSE(taken);
+    EXPECT_EQ(dashed_in_room, dashed);
+}
+
 // --- life-up -----------------------------------------------------------
 
 TEST(Lifeup, RisesForItsThirtyUpdatesBlinkingEveryTwoDrawnFrames) {

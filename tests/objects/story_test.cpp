@@ -114,6 +114,33 @@ TEST(BigChest, StillEndsItsSequenceWhenThePoolHasNoRoomForTheOrb) {
     EXPECT_EQ(count_kind(ORB), 0);
 }
 
+// Saved states hand the ray count back as stored; rays are only ever read
+// and written inside the chest's fifty.
+struct RayCountCase {
+    const char* name;
+    int32_t ray_count;
+    int lines;
+};
+
+class BigChestRayCount : public ::testing::TestWithParam<RayCountCase> {};
+
+TEST_P(BigChestRayCount, StaysWithinTheRayArray) {
+    const RayCountCase& c = GetParam();
+    enter_big_chest_room();
+    GameObject* chest = find_kind(BIG_CHEST);
+    chest->state = 1;
+    chest->timer = 30;
+    chest->ray_count = c.ray_count;
+    frame();
+    EXPECT_EQ(host().count(HOSTCALL_LINE), c.lines);
+    EXPECT_EQ(chest->ray_count, c.ray_count);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, BigChestRayCount,
+                         ::testing::Values(RayCountCase{"full", 50, 50}, RayCountCase{"far_too_many", 100000, 50},
+                                           RayCountCase{"negative", -3, 0}),
+                         CaseName());
+
 // --- orb ---------------------------------------------------------------
 
 TEST(Orb, CanOnlyBeTakenOnceItHasStoppedAndGivesASecondDash) {
@@ -294,6 +321,20 @@ TEST(Message, WalkingAwayErasesItAndComingBackTypesItAgain) {
     EXPECT_EQ(shown_lines(), (std::map<int, std::string>{{96, "-"}}));
     frame();
     EXPECT_EQ(sound_count(35), 1);
+}
+
+// A typed count beyond the text (from a saved state) shows the whole text
+// and reads nothing past its end.
+TEST(Message, ATypedCountBeyondTheTextShowsTheTextOnly) {
+    enter_sign_room();
+    GameObject* sign = find_kind(MESSAGE);
+    sign->typed = fx(3000);
+    sign->previous = fx(3000);
+    frame();
+    EXPECT_EQ(shown_lines(), (std::map<int, std::string>{{96, "-- torvane mountain --"},
+                                                         {103, "this memorial to those"},
+                                                         {110, " perished on the climb"}}));
+    EXPECT_EQ(sound_count(35), 0);
 }
 
 // --- room title --------------------------------------------------------
