@@ -190,6 +190,8 @@ void draw_line(Console& c, int x0_in, int y0_in, int x1_in, int y1_in, int colou
     int x0 = static_cast<int>(clamp64(x0_in, 0, 511)), y0 = static_cast<int>(clamp64(y0_in, 0, 511));
     const int x1 = static_cast<int>(clamp64(x1_in, 0, 511)), y1 = static_cast<int>(clamp64(y1_in, 0, 511));
     if (x0 == x1 && y0 == y1) return;
+    // A line whose box misses the picture paints nothing.
+    if ((x0 >= kConsoleSize && x1 >= kConsoleSize) || (y0 >= kConsoleSize && y1 >= kConsoleSize)) return;
     PixelAccess out(c);
     if (!out.ok()) return;
     const int index = colour_index(colour);
@@ -247,6 +249,17 @@ void console_rect_fill(Console& c, int x0, int y0, int x1, int y1, int colour) {
     fill_console_rect(c, left, top, static_cast<int64_t>(x1) - x0 + 1, static_cast<int64_t>(y1) - y0 + 1, colour);
 }
 
+namespace {
+// True when, for this round and every later one of a big circle's loop,
+// the ends c + i, c - i, c + j and c - j all stay held at the same clamp
+// bound, so the rounds left would repeat the same lines. Later rounds have
+// i growing and j shrinking, with i <= j + 1 always.
+bool clamp_fixed_from_here(int64_t c, int64_t i, int64_t j) {
+    auto fixed = [](int64_t lo, int64_t hi) { return hi <= 0 || lo >= 511; };
+    return fixed(c + i, c + j + 1) && fixed(c - j - 1, c - i) && fixed(c + i - 1, c + j) && fixed(c - j, c - i + 1);
+}
+}  // namespace
+
 void console_circle_fill(Console& c, int x, int y, int r_in, int colour) {
     const int64_t cx = static_cast<int64_t>(x) - c.camera_x, cy = static_cast<int64_t>(y) - c.camera_y;
     const int64_t r = r_in;
@@ -266,18 +279,19 @@ void console_circle_fill(Console& c, int x, int y, int r_in, int colour) {
         fill_console_rect(c, cx - 2, cy - 2, 5, 5, colour);
         return;
     }
-    // Lines take int ends; the clamp to 0..511 makes anything beyond
-    // equivalent, so hold the ends there before narrowing.
-    auto line = [&](int64_t ax, int64_t ay, int64_t bx, int64_t by) {
-        draw_line(c, static_cast<int>(clamp64(ax, -1, 512)), static_cast<int>(clamp64(ay, -1, 512)),
-                  static_cast<int>(clamp64(bx, -1, 512)), static_cast<int>(clamp64(by, -1, 512)), colour);
+    // Lines take int ends held to 0..511. A big circle repeats the same
+    // held line round after round; drawing it again would change nothing.
+    int64_t last[4][4] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}};
+    auto line = [&](int slot, int64_t ax, int64_t ay, int64_t bx, int64_t by) {
+        const int64_t ends[4] = {clamp64(ax, 0, 511), clamp64(ay, 0, 511), clamp64(bx, 0, 511), clamp64(by, 0, 511)};
+        if (memcmp(ends, last[slot], sizeof ends) == 0) return;
+        memcpy(last[slot], ends, sizeof ends);
+        draw_line(c, static_cast<int>(ends[0]), static_cast<int>(ends[1]), static_cast<int>(ends[2]),
+                  static_cast<int>(ends[3]), colour);
     };
-    line(cx, cy - r, cx, cy + r);
-    line(cx + r, cy, cx - r, cy);
+    line(0, cx, cy - r, cx, cy + r);
+    line(1, cx + r, cy, cx - r, cy);
     int64_t f = 1 - r, ddx = 1, ddy = -2 * r, j = r, i = 1;
-    // Once i (and so j, never below i - 1) passes this, every end is held
-    // by the clamp, so later rounds would repeat the same lines.
-    const int64_t saturated = std::max(std::max(511 - cx, cx), std::max(511 - cy, cy));
     for (;;) {
         if (f >= 0) {
             j -= 1;
@@ -286,11 +300,11 @@ void console_circle_fill(Console& c, int x, int y, int r_in, int colour) {
         }
         ddx += 2;
         f += ddx;
-        line(cx + i, cy + j, cx - i, cy + j);
-        line(cx + i, cy - j, cx - i, cy - j);
-        line(cx + j, cy + i, cx - j, cy + i);
-        line(cx + j, cy - i, cx - j, cy - i);
-        if (i >= j || i > saturated + 1) break;
+        line(0, cx + i, cy + j, cx - i, cy + j);
+        line(1, cx + i, cy - j, cx - i, cy - j);
+        line(2, cx + j, cy + i, cx - j, cy + i);
+        line(3, cx + j, cy - i, cx - j, cy - i);
+        if (i >= j || (clamp_fixed_from_here(cx, i, j) && clamp_fixed_from_here(cy, i, j))) break;
         i += 1;
     }
 }
