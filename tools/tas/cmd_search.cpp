@@ -27,10 +27,12 @@ const char kHelp[] =
     "ready to append to PREFIX; the figures go to standard error.\n"
     "\n"
     "options:\n"
+    "  --goal top|fruit  out through the top (the flag in the summit room), or\n"
+    "                  the room's fruit collected instead (default top)\n"
     "  --frames N      longest path to consider, in frames (default 900)\n"
     "  --nodes N       most states to keep (default 2000000)\n"
     "  --arena-mb N    memory for kept states, in MiB (default 3072)\n"
-    "  --weight W      greed toward the goal, 0 for shortest paths (default 2)\n"
+    "  --weight W      greed toward the goal, 0 for shortest paths (default 3)\n"
     "  --crowding C    delay, in frames, for each state already tried at the\n"
     "                  same pixel, so crowded spots wait (default 0.5)\n"
     "  --progress      a progress line on standard error every second\n"
@@ -74,6 +76,15 @@ int cmd_search(int argc, char** argv) {
         } else if (strcmp(a, "--crowding") == 0) {
             if (i + 1 >= argc || !parse_double(argv[++i], 0.0, 1000.0, &options.crowding))
                 return usage_error("search", "--crowding needs a number from 0 to 1000");
+        } else if (strcmp(a, "--goal") == 0) {
+            if (i + 1 >= argc) return usage_error("search", "--goal is top or fruit");
+            const char* g = argv[++i];
+            if (strcmp(g, "top") == 0)
+                options.goal = Goal::exit;
+            else if (strcmp(g, "fruit") == 0)
+                options.goal = Goal::fruit;
+            else
+                return usage_error("search", "--goal is top or fruit");
         } else if (strcmp(a, "--progress") == 0) {
             options.progress = true;
         } else if (strcmp(a, "--json") == 0) {
@@ -114,7 +125,7 @@ int cmd_search(int argc, char** argv) {
         start->save();
     }
     const int room = start->view().room();
-    if (room < 0 || room > kSummitRoom) {
+    if (room < 0 || room > kSummitRoom || (options.goal == Goal::fruit && room == kSummitRoom)) {
         fprintf(stderr, "tarnhold-tas search: the prefix ends outside the mountain (room %d)\n", room);
         return kExitUsage;
     }
@@ -122,13 +133,15 @@ int cmd_search(int argc, char** argv) {
     SearchResult r = search_exit(*start, options);
     if (r.found) r.words.insert(r.words.begin(), lead.begin(), lead.end());
     long used = 0;
-    const bool verified = r.found && words_reach_goal(*start, std::vector<uint16_t>(r.words.begin() + static_cast<long>(lead.size()), r.words.end()), &used);
-    const char* goal = room == kSummitRoom ? "the flag" : "the top exit";
+    const bool verified =
+        r.found && words_reach_goal(*start, std::vector<uint16_t>(r.words.begin() + static_cast<long>(lead.size()), r.words.end()),
+                                    &used, options.goal);
+    const char* goal = options.goal == Goal::fruit ? "the fruit" : room == kSummitRoom ? "the flag" : "the top exit";
     if (json) {
         printf("{\"room\":%d,\"goal\":\"%s\",\"found\":%s,\"frames\":%zu,\"expanded\":%ld,\"kept\":%ld,"
-               "\"simulated\":%ld,\"duplicates\":%ld,\"arena_bytes\":%zu,\"seconds\":%.3f,\"words\":",
-               room, room == kSummitRoom ? "flag" : "top", r.found && verified ? "true" : "false",
-               r.words.size(), r.expanded, r.stored, r.simulated, r.duplicates, r.arena_used, r.seconds);
+               "\"simulated\":%ld,\"duplicates\":%ld,\"arena_bytes\":%zu,\"seconds\":%.3f,\"cpu_seconds\":%.3f,\"words\":",
+               room, options.goal == Goal::fruit ? "fruit" : room == kSummitRoom ? "flag" : "top", r.found && verified ? "true" : "false",
+               r.words.size(), r.expanded, r.stored, r.simulated, r.duplicates, r.arena_used, r.seconds, r.cpu_seconds);
         print_words_json(r.words, stdout);
         printf(",\"stopped_by\":\"%s\"}\n", r.found ? "" : r.stopped_by);
     } else if (r.found && verified) {
@@ -140,10 +153,10 @@ int cmd_search(int argc, char** argv) {
     }
     fprintf(stderr,
             "search: room %d, %s: %s in %zu frames; %ld states expanded, %ld kept, %ld frames run, "
-            "%ld duplicates, %.1f MiB of states, %.3f s\n",
+            "%ld duplicates, %.1f MiB of states, %.3f s (%.3f s of processor time)\n",
             room, goal, r.found ? (verified ? "found" : "found but not confirmed by replay") : "not found",
             r.words.size(), r.expanded, r.stored, r.simulated, r.duplicates,
-            static_cast<double>(r.arena_used) / 1048576.0, r.seconds);
+            static_cast<double>(r.arena_used) / 1048576.0, r.seconds, r.cpu_seconds);
     if (!r.found) fprintf(stderr, "search: stopped by %s\n", r.stopped_by);
     fflush(stdout);
     return r.found && verified ? 0 : kExitNo;

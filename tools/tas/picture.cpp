@@ -61,6 +61,13 @@ bool Painting::load_sheets(const std::string& root, std::string& error) {
     return true;
 }
 
+void Painting::set_sheets(SDL_Surface* sprite_sheet, SDL_Surface* font_sheet) {
+    if (console_->sprite_sheet) SDL_FreeSurface(console_->sprite_sheet);
+    if (console_->font_sheet) SDL_FreeSurface(console_->font_sheet);
+    console_->sprite_sheet = sprite_sheet;
+    console_->font_sheet = font_sheet;
+}
+
 void Painting::attach() {
     g_attached = console_;
     Session::set_painter(&paint_call);

@@ -28,6 +28,9 @@ public:
     // Loads the sheets from <root>/data through the host's loader. The
     // working directory is changed to root. False with a message on failure.
     bool load_sheets(const std::string& root, std::string& error);
+    // Uses the given 8-bit sheets (4 x 4 pixels per sheet pixel, as the host
+    // keeps them) and frees them with the painting.
+    void set_sheets(SDL_Surface* sprite_sheet, SDL_Surface* font_sheet);
     void attach();   // the game's drawing calls go to this console
     void detach();
     Console& console() { return *console_; }

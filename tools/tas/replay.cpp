@@ -62,7 +62,7 @@ ReplayResult run_replay(const PlaybackFile& file, const ReplayOptions& options, 
     result.fruit = v.fruit_collected();
     v.clock_text(result.clock);
     result.clock_frames = v.clock_frames();
-    result.hash = fnv1a64(state->bytes, kSnapshotSize);
+    result.hash = run_hash(*state);
     return result;
 }
 

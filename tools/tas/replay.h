@@ -36,6 +36,8 @@ struct ReplayResult {
     uint64_t hash = 0;
 };
 
+inline uint64_t run_hash(const Snapshot& s) { return state_hash(s.bytes); }
+
 // Called after every frame with its index; the state is live in the game.
 using FrameHook = void (*)(long frame, void* context);
 

@@ -16,9 +16,16 @@ namespace tas {
 namespace {
 
 constexpr uint16_t kL = 1, kR = 2, kU = 4, kD = 8, kJ = 16, kX = 32;
+constexpr int kMoveWords = 6;  // the words of kSearchWords before the dashes
 
 // Snapshots are compared 8 bytes at a time; the tail word is zero-padded.
 constexpr size_t kWords = (kSnapshotSize + 7) / 8;
+
+double cpu_seconds() {
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 
 double now_seconds() {
     timespec ts;
@@ -212,7 +219,7 @@ private:
 // goal: the open cells of the top row, or the flag's cell in the summit.
 class DistanceField {
 public:
-    DistanceField(const SnapshotView& v, int start_room) {
+    DistanceField(const SnapshotView& v, int start_room, Goal goal) {
         const int col = v.room_col(), row = v.room_row();
         const uint8_t* map = Session::map();
         bool open[16][16];
@@ -231,13 +238,18 @@ public:
                 queue[tail++] = cy * 16 + cx;
             }
         };
-        if (start_room == kSummitRoom) {
-            const int flag = v.find(kFlag);
-            if (flag >= 0) {
-                const int fx = obj_i32(v.object(flag), off::x) >> 16, fy = obj_i32(v.object(flag), off::y) >> 16;
-                seed(std::min(15, std::max(0, (fx + 4) / 8)), std::min(15, std::max(0, (fy + 4) / 8)));
-            }
-        } else {
+        int target = -1;
+        if (goal == Goal::fruit) {
+            // The fruit itself, or what hides it.
+            for (int32_t kind : {kFruit, kFlyFruit, kFakeWall, kKey, kChest})
+                if (target < 0) target = v.find(kind);
+        } else if (start_room == kSummitRoom) {
+            target = v.find(kFlag);
+        }
+        if (target >= 0) {
+            const int tx = obj_i32(v.object(target), off::x) >> 16, ty = obj_i32(v.object(target), off::y) >> 16;
+            seed(std::min(15, std::max(0, (tx + 4) / 8)), std::min(15, std::max(0, (ty + 4) / 8)));
+        } else if (goal == Goal::exit && start_room != kSummitRoom) {
             for (int cx = 0; cx < 16; ++cx)
                 if (open[0][cx]) seed(cx, 0);
         }
@@ -299,35 +311,48 @@ int crowd_cell(double x, double y) {
     return cy * kCrowdSide + cx;
 }
 
-// One word is as good as any other when nothing reads the buttons: while
-// frozen, or while no player stands in the room and none is about to.
-bool buttons_matter(const SnapshotView& v) {
-    if (v.freeze_frames() > 0) return false;
-    if (v.find(kPlayer) >= 0) return true;
-    const int spawn = v.find(kPlayerSpawn);
-    return spawn >= 0 && obj_i32(v.object(spawn), off::state) == 2;
+// How many of kSearchWords are worth trying from a state (they are ordered
+// so that a prefix is always the useful set). None at all read the buttons
+// while frozen or while no player stands in the room and none is about to:
+// then one word stands for all.
+int useful_words(const SnapshotView& v) {
+    if (v.freeze_frames() > 0) return 1;
+    const int slot = v.find(kPlayer);
+    if (slot < 0) {
+        const int spawn = v.find(kPlayerSpawn);
+        return spawn >= 0 && obj_i32(v.object(spawn), off::state) == 2 ? kMoveWords : 1;
+    }
+    const uint8_t* p = v.object(slot);
+    // A dash phase ignores the stick; only a jump press can be kept for later.
+    if (obj_i32(p, off::dash_frames) > 0) return 2;
+    // Without a dash left a dash press only puffs smoke.
+    if (obj_i32(p, off::dashes_left) <= 0) return kMoveWords;
+    return kSearchWordCount;
 }
 
 }  // namespace
 
-const uint16_t kSearchWords[] = {0,      kR,      kL,      kJ,      kR | kJ, kL | kJ, kX | kU,
-                                 kX | kU | kR, kX | kU | kL, kX | kR, kX | kL, kX | kD | kR,
-                                 kX | kD | kL, kX | kD};
+// Nothing and jump first (all a dash phase needs), then the other moves,
+// then the dashes.
+const uint16_t kSearchWords[] = {0,           kJ,          kR,      kL,      kR | kJ,     kL | kJ,     kX | kU,
+                                 kX | kU | kR, kX | kU | kL, kX | kR, kX | kL, kX | kD | kR, kX | kD | kL, kX | kD};
 const int kSearchWordCount = static_cast<int>(sizeof kSearchWords / sizeof kSearchWords[0]);
 
-bool reached_goal(const SnapshotView& v, int start_room) {
+bool reached_goal(const SnapshotView& v, int start_room, Goal goal) {
+    if (goal == Goal::fruit)
+        return start_room >= 0 && start_room < 30 && v.u8(off::fruit_taken + static_cast<size_t>(start_room)) != 0;
     if (start_room == kSummitRoom) return v.summit_flag_touched();
     return v.room() != start_room;
 }
 
-bool words_reach_goal(const Snapshot& start, const std::vector<uint16_t>& words, long* frames_used) {
+bool words_reach_goal(const Snapshot& start, const std::vector<uint16_t>& words, long* frames_used, Goal goal) {
     std::unique_ptr<Snapshot> s(new Snapshot);
     start.load();
     const int room = start.view().room();
     for (size_t i = 0; i < words.size(); ++i) {
         Session::frame(words[i]);
         s->save();
-        if (reached_goal(s->view(), room)) {
+        if (reached_goal(s->view(), room, goal)) {
             if (frames_used != nullptr) *frames_used = static_cast<long>(i + 1);
             return true;
         }
@@ -337,7 +362,7 @@ bool words_reach_goal(const Snapshot& start, const std::vector<uint16_t>& words,
 
 SearchResult search_exit(const Snapshot& start, const SearchOptions& options) {
     SearchResult result;
-    const double t0 = now_seconds();
+    const double t0 = now_seconds(), c0 = cpu_seconds();
     const SnapshotView start_view = start.view();
     result.start_room = start_view.room();
     if (result.start_room < 0 || result.start_room > kSummitRoom) {
@@ -354,7 +379,7 @@ SearchResult search_exit(const Snapshot& start, const SearchOptions& options) {
     std::vector<QueueEntry> queue;
     queue.reserve(static_cast<size_t>(options.max_nodes) + 1);
     KeyBuilder keys;
-    const DistanceField field(start_view, result.start_room);
+    const DistanceField field(start_view, result.start_room, options.goal);
 
     nodes.push_back(Node{0, 0, 0, 0, 0, static_cast<int16_t>(start_view.deaths())});
     seen.insert(keys.hash(root->bytes));
@@ -386,16 +411,16 @@ SearchResult search_exit(const Snapshot& start, const SearchOptions& options) {
         }
 
         const SnapshotView parent_view(work->bytes);
-        const bool all_words = buttons_matter(parent_view);
-        const int word_count = all_words ? kSearchWordCount : 1;
+        const int word_count = useful_words(parent_view);
         for (int w = 0; w < word_count && goal_parent < 0; ++w) {
-            const uint16_t word = all_words ? kSearchWords[w] : node.word;
+            // When no word matters, keep the last one: the file reads more naturally.
+            const uint16_t word = word_count > 1 ? kSearchWords[w] : node.word;
             Torvane_VC_load_state(work->bytes);
             Session::frame(word);
             Torvane_VC_save_state(child->bytes);
             ++result.simulated;
             const SnapshotView v(child->bytes);
-            if (reached_goal(v, result.start_room)) {
+            if (reached_goal(v, result.start_room, options.goal)) {
                 goal_parent = index;
                 goal_word = word;
                 break;
@@ -453,6 +478,7 @@ SearchResult search_exit(const Snapshot& start, const SearchOptions& options) {
     }
     result.arena_used = arena.used();
     result.seconds = now_seconds() - t0;
+    result.cpu_seconds = cpu_seconds() - c0;
     return result;
 }
 

@@ -12,11 +12,17 @@
 
 namespace tas {
 
+enum class Goal {
+    exit,   // out through the top of the room (the flag in the summit room)
+    fruit,  // the room's fruit collected
+};
+
 struct SearchOptions {
+    Goal goal = Goal::exit;
     long max_frames = 900;       // deepest path, in frames from the start state
     long max_nodes = 2000000;    // states kept
     size_t arena_mb = 3072;      // room for the kept states, in MiB
-    double weight = 2.0;         // how greedily the distance to the goal counts
+    double weight = 3.0;         // how greedily the distance to the goal counts
     double crowding = 0.5;       // frames of delay per state already tried at the same pixel
     bool progress = false;       // a line on stderr every second
 };
@@ -30,7 +36,8 @@ struct SearchResult {
     long simulated = 0;  // frames run
     long duplicates = 0;
     size_t arena_used = 0;
-    double seconds = 0;
+    double seconds = 0;      // wall clock
+    double cpu_seconds = 0;  // this process's processor time
     const char* stopped_by = "";
     double closest = 1e9;  // least distance to the goal met, in frames
     double closest_x = 0, closest_y = 0;  // where the player stood then  // why the search ended without a path
@@ -46,12 +53,13 @@ extern const int kSearchWordCount;
 SearchResult search_exit(const Snapshot& start, const SearchOptions& options);
 
 // Did this state leave start_room (through the top), or touch the flag when
-// start_room is the summit?
-bool reached_goal(const SnapshotView& v, int start_room);
+// start_room is the summit? Or collect the fruit of start_room?
+bool reached_goal(const SnapshotView& v, int start_room, Goal goal = Goal::exit);
 
 // Replays words from the start state and says whether they reach the goal;
 // frames_used gets the frame count at which it was reached.
-bool words_reach_goal(const Snapshot& start, const std::vector<uint16_t>& words, long* frames_used);
+bool words_reach_goal(const Snapshot& start, const std::vector<uint16_t>& words, long* frames_used,
+                      Goal goal = Goal::exit);
 
 }  // namespace tas
 

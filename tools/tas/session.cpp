@@ -62,6 +62,8 @@ const uint8_t* Session::pristine() { return g_pristine; }
 
 void Session::start(uint32_t seed) {
     install();
+    // Another host may have been installed meanwhile (tests compare with one).
+    Torvane_VC_set_call_func(&tool_host_call);
     Torvane_VC_load_state(g_pristine);
     Torvane_VC_seed_rng(seed);
     Torvane_VC_begin();

@@ -27,6 +27,19 @@ bool SnapshotView::summit_flag_touched() const {
     return false;
 }
 
+uint64_t state_hash(const uint8_t* block) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    size_t at = 0;
+    for (int slot = 0; slot < off::slots; ++slot) {
+        const size_t id = off::object_pool + off::record * static_cast<size_t>(slot) + 2;
+        h = fnv1a64(block + at, id - at, h);
+        const uint8_t zero[2] = {0, 0};
+        h = fnv1a64(zero, 2, h);
+        at = id + 2;
+    }
+    return fnv1a64(block + at, kSnapshotSize - at, h);
+}
+
 uint64_t fnv1a64(const void* data, size_t size, uint64_t seed) {
     const uint8_t* p = static_cast<const uint8_t*>(data);
     uint64_t h = seed;

@@ -92,6 +92,11 @@ inline int32_t obj_i32(const uint8_t* obj, size_t at) { return read_i32(obj + at
 // 64-bit FNV-1a.
 uint64_t fnv1a64(const void* data, size_t size, uint64_t seed = 0xcbf29ce484222325ull);
 
+// FNV-1a of a whole state block with the objects' id fields read as zero:
+// ids count the objects made since the process started, so two runs of the
+// same file in one process would otherwise differ there and nowhere else.
+uint64_t state_hash(const uint8_t* block);
+
 }  // namespace tas
 
 #endif

@@ -1,0 +1,126 @@
+// The programs from outside: help on every command, clear errors and
+// statuses, no crash on missing or malformed files, the anchored sibling.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/wait.h>
+
+#include <string>
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out;  // standard output, and standard error unless left out
+};
+
+Outcome run(const std::string& args, const char* program = TAS_PROGRAM, bool with_errors = true) {
+    const std::string command = std::string("'") + program + "' " + args + (with_errors ? " 2>&1" : " 2>/dev/null");
+    FILE* p = popen(command.c_str(), "r");
+    Outcome r{-1, {}};
+    if (p == nullptr) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    const int w = pclose(p);
+    r.status = WIFEXITED(w) ? WEXITSTATUS(w) : 128 + (WIFSIGNALED(w) ? WTERMSIG(w) : 0);
+    return r;
+}
+
+std::string data(const char* name) { return std::string("'") + TAS_TEST_DATA + "/" + name + "'"; }
+
+std::string write_temp(const char* name, const std::string& text) {
+    const std::string path = testing::TempDir() + "/" + name;
+    FILE* f = fopen(path.c_str(), "wb");
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+    return path;
+}
+
+TEST(Cli, EveryCommandHasHelp) {
+    for (const char* command : {"", "replay ", "search ", "render ", "atlas "}) {
+        SCOPED_TRACE(command);
+        const Outcome r = run(std::string(command) + "--help");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(r.out.find("usage: tarnhold-tas"), std::string::npos);
+    }
+}
+
+TEST(Cli, BadCommandLinesSayWhyWithStatusTwo) {
+    struct Case {
+        const char* args;
+        const char* says;
+    } cases[] = {
+        {"", "usage"},
+        {"fly", "unknown command"},
+        {"replay", "no playback file"},
+        {"replay /nonexistent/run.txt", "cannot open"},
+        {"replay /", "cannot read"},
+        {"replay --frames -3 x.txt", "--frames"},
+        {"replay --frames 12abc x.txt", "--frames"},
+        {"replay --bogus x.txt", "unknown option"},
+        {"search /nonexistent/run.txt", "cannot open"},
+        {"search --nodes 0", "--nodes"},
+        {"search --goal sideways", "--goal"},
+        {"render x.txt", "nothing to write"},
+        {"render --png 9-3 x.txt", "--png"},
+        {"render --scale 2 --png 1 x.txt", "--scale"},
+        {"atlas --scale 3", "--scale"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Outcome r = run(c.args);
+        EXPECT_EQ(r.status, 2) << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    }
+}
+
+TEST(Cli, MalformedFilesReplayUpToTheirFirstNonNumber) {
+    const std::string junk = write_temp("tas_junk.txt", std::string("2,2,\x01\xff garbage 99999999999999999999,", 31));
+    const Outcome r = run("replay --json '" + junk + "'");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("warning"), std::string::npos);
+    EXPECT_NE(r.out.find("\"frames\":82"), std::string::npos) << r.out;
+
+    const std::string huge = write_temp("tas_huge.txt", "99999999999999999999999999999999999999999");
+    const Outcome h = run("replay --frames 200 '" + huge + "'");
+    EXPECT_EQ(h.status, 0) << h.out;
+}
+
+TEST(Cli, ExpectSummitFailsWithStatusOneWhenTheFlagIsNotTouched) {
+    const Outcome r = run("replay --expect-summit " + data("room0_death.txt"));
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("flag not touched"), std::string::npos);
+    EXPECT_EQ(run("replay " + data("room0_death.txt")).status, 0);
+}
+
+TEST(Cli, ReplayTextAndJsonTellTheSameRun) {
+    const Outcome text = run("replay " + data("room0_exit.txt"));
+    const Outcome json = run("replay --json " + data("room0_exit.txt"));
+    ASSERT_EQ(text.status, 0);
+    ASSERT_EQ(json.status, 0);
+    EXPECT_NE(json.out.find("{\"type\":\"split\",\"room\":1,"), std::string::npos) << json.out;
+    const size_t at = text.out.find("hash    ");
+    ASSERT_NE(at, std::string::npos);
+    const std::string hash = text.out.substr(at + 8, 16);
+    EXPECT_NE(json.out.find("\"hash\":\"" + hash + "\""), std::string::npos);
+}
+
+TEST(Cli, AnchoredFlagRunsTheAnchoredProgram) {
+    const Outcome via_flag = run("--anchored replay --json " + data("room0_fruit.txt"));
+    const Outcome direct = run("replay --json " + data("room0_fruit.txt"), TAS_ANCHORED_PROGRAM);
+    EXPECT_EQ(via_flag.status, 0) << via_flag.out;
+    EXPECT_EQ(via_flag.out, direct.out);
+}
+
+TEST(Cli, SearchPrintsWordsReadyToAppend) {
+    // A prefix that ends in a digit gets a line break first.
+    const std::string prefix = write_temp("tas_prefix.txt", "0,0,0");
+    const Outcome r = run("search --frames 300 '" + prefix + "'", TAS_PROGRAM, false);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out[0], '\n');
+    const std::string appended = write_temp("tas_whole.txt", "0,0,0" + r.out);
+    const Outcome check = run("replay --json '" + appended + "'");
+    EXPECT_NE(check.out.find("{\"type\":\"split\",\"room\":1,"), std::string::npos) << check.out;
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// Replays of short files over room 0 whose outcomes are known.
+#include "replay.h"
+
+#include "tas_fixture.h"
+
+namespace {
+
+using tas::ReplayOptions;
+using tas::ReplayResult;
+using tas::Split;
+
+class Replay : public MapFixture {};
+
+// Splits cover every frame once, in order.
+void expect_consistent(const ReplayResult& r) {
+    ASSERT_FALSE(r.splits.empty());
+    EXPECT_EQ(r.splits.front().room, 31);
+    EXPECT_EQ(r.splits.front().entered, 0);
+    long next = 0;
+    int deaths = 0;
+    for (const Split& s : r.splits) {
+        EXPECT_EQ(s.entered, next);
+        next = s.entered + s.frames;
+        deaths += s.deaths;
+    }
+    EXPECT_EQ(next, r.frames);
+    EXPECT_EQ(deaths, r.deaths);
+}
+
+TEST_F(Replay, LeadInStartsTheClimbInRoomZero) {
+    const ReplayResult r = tas::run_replay(words_file({}), ReplayOptions{});
+    expect_consistent(r);
+    EXPECT_EQ(r.frames, 80);
+    ASSERT_EQ(r.splits.size(), 2u);
+    EXPECT_EQ(r.splits[1].room, 0);
+    EXPECT_EQ(r.splits[1].entered, 79);  // the 80th frame, counting the press
+    EXPECT_STREQ(r.clock, "00:00:00");
+}
+
+TEST_F(Replay, JumpingRightIntoThePitDiesOnceAndStaysInRoomZero) {
+    const ReplayResult r = tas::run_replay(fixture_file("room0_death.txt"), ReplayOptions{});
+    expect_consistent(r);
+    EXPECT_EQ(r.deaths, 1);
+    ASSERT_EQ(r.splits.size(), 2u);
+    EXPECT_EQ(r.splits[1].room, 0);
+    EXPECT_EQ(r.splits[1].deaths, 1);
+    EXPECT_EQ(r.fruit, 0);
+}
+
+TEST_F(Replay, FruitRouteCollectsTheFruitWithoutDying) {
+    const ReplayResult r = tas::run_replay(fixture_file("room0_fruit.txt"), ReplayOptions{});
+    expect_consistent(r);
+    EXPECT_EQ(r.fruit, 1);
+    EXPECT_EQ(r.deaths, 0);
+}
+
+TEST_F(Replay, ExitRouteLeavesRoomZeroThroughTheTop) {
+    const tas::PlaybackFile f = fixture_file("room0_exit.txt");
+    const ReplayResult r = tas::run_replay(f, ReplayOptions{});
+    expect_consistent(r);
+    ASSERT_EQ(r.splits.size(), 3u);
+    EXPECT_EQ(r.splits[1].room, 0);
+    EXPECT_EQ(r.splits[2].room, 1);
+    // The last word of the file is the one that leaves.
+    EXPECT_EQ(r.splits[2].entered, 80 + static_cast<long>(f.words.size()) - 1);
+    EXPECT_EQ(r.deaths, 0);
+    EXPECT_FALSE(r.summit);
+}
+
+TEST_F(Replay, FramesPastTheEndHoldTheLastWord) {
+    ReplayOptions longer;
+    longer.frames = 80 + 40;
+    const ReplayResult held = tas::run_replay(words_file({0, 2}), longer);
+    std::vector<uint16_t> spelled(40, 2);
+    spelled[0] = 0;
+    const ReplayResult written = tas::run_replay(words_file(spelled), ReplayOptions{});
+    EXPECT_EQ(held.frames, written.frames);
+    EXPECT_EQ(held.hash, written.hash);
+    // And the same run twice gives the same final state.
+    EXPECT_EQ(tas::run_replay(words_file(spelled), ReplayOptions{}).hash, written.hash);
+}
+
+TEST_F(Replay, StopsAtTheFlagWhenAsked) {
+    // A flag right of the spawn point: walking right touches it.
+    set_tile(3, 12, 118);
+    set_tile(4, 12, 0);
+    ReplayOptions options;
+    options.frames = 400;
+    options.stop_at_summit = true;
+    const ReplayResult r = tas::run_replay(words_file({2}), options);
+    ASSERT_TRUE(r.summit);
+    EXPECT_EQ(r.frames, r.summit_frame + 1);
+    EXPECT_LT(r.frames, 400);
+
+    options.stop_at_summit = false;
+    const ReplayResult full = tas::run_replay(words_file({2}), options);
+    EXPECT_TRUE(full.summit);
+    EXPECT_EQ(full.summit_frame, r.summit_frame);
+    EXPECT_EQ(full.frames, 400);
+}
+
+}  // namespace
