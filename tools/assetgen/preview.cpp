@@ -57,11 +57,11 @@ void put_console(RgbImage& image, const Console& console, int ox, int oy, int w 
 }
 
 // A sheet cell at 4x, transparency shown as the backdrop.
-void put_cell(RgbImage& image, const Sheet& sheet, int n, int ox, int oy) {
+void put_cell(RgbImage& image, const Sheet& sheet, int n, int ox, int oy, Rgb backdrop) {
     for (int y = 0; y < kCellSize * kScale; ++y)
         for (int x = 0; x < kCellSize * kScale; ++x) {
             int v = sheet.cell_pixel(n, x / kScale, y / kScale);
-            image.set(ox + x, oy + y, v ? kStandardPalette[v] : kBackdrop);
+            image.set(ox + x, oy + y, v ? kStandardPalette[v] : backdrop);
         }
 }
 
@@ -74,15 +74,17 @@ void put_text(RgbImage& image, const Sheet& font, const std::string& text, int o
                     image.set(ox + 8 * static_cast<int>(i) + x, oy + y, colour);
 }
 
-// The sheet as a grid of labelled cells; returns the height used.
+// The sheet as a grid of labelled cells; returns the height used. The font's
+// dark glyphs are shown on a pale backdrop, the sprites on a dark one.
 int put_sheet_grid(RgbImage& image, const Sheet& sheet, const Sheet& font, int oy, bool label_as_char) {
+    const Rgb backdrop = label_as_char ? Rgb{200, 200, 210} : kBackdrop;
     const int pitch_x = kCellSize * kScale + 4, pitch_y = kCellSize * kScale + 16;
     for (int n = 0; n < kCellCount; ++n) {
         int x = 8 + (n % kCellsPerRow) * pitch_x, y = oy + (n / kCellsPerRow) * pitch_y;
         std::string label = label_as_char ? (n > 32 && n < 127 ? std::string(1, static_cast<char>(n)) : "")
                                           : std::to_string(n);
         put_text(image, font, label, x, y, kLabel);
-        put_cell(image, sheet, n, x, y + 12);
+        put_cell(image, sheet, n, x, y + 12, backdrop);
     }
     return (kCellCount / kCellsPerRow) * pitch_y;
 }
@@ -107,8 +109,8 @@ const char* const kScene[16] = {
     "#ww.n....k.....#",
     "#w..T....####..#",
     "#w..I.gsy#ii#..#",
-    "#...I(.)##ii#<.#",
-    "#...L#.#.####..#",
+    "#...I()###ii#<.#",
+    "#...L###.####..#",
     "#..###.#.....=.#",
     "#..#ww.........#",
     "#..#wwh.MlRP.ZZ#",
