@@ -63,6 +63,8 @@ TestHost& TestHost::get() {
     return host;
 }
 
+TestHost::TestHost() { memcpy(flags, tile_flag_table, sizeof flags); }
+
 void TestHost::reset() {
     memset(map_, 0, sizeof map_);
     memcpy(flags, tile_flag_table, sizeof flags);

@@ -24,6 +24,7 @@ constexpr uint8_t kLeft = 1, kRight = 2, kUp = 4, kDown = 8, kJump = 16, kDash =
 
 class TestHost {
 public:
+    TestHost();
     static TestHost& get();
     static int callback(int code, ...);
 
@@ -57,7 +58,8 @@ private:
     uint8_t map_[128 * 64] = {};
 };
 
-// Installs the test host, resets it, loads the pristine state, seeds and begins.
+// Installs the test host, loads the pristine state, seeds and begins. The
+// host's map, flags and buttons are left as the test set them.
 void start_game(uint32_t seed = 8);
 // One frame: step then render.
 void run_frame(uint8_t buttons);
