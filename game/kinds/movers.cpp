@@ -173,7 +173,9 @@ void balloon_draw(GameObject& o) {
 
 // FALL_FLOOR ----------------------------------------------------------------
 
+namespace {
 enum FloorState : int32_t { kFloorSolid = 0, kFloorCrumbling = 1, kFloorGone = 2 };
+}  // namespace
 
 void fall_floor_setup(GameObject& o) { o.state = kFloorSolid; }
 
