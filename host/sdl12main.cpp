@@ -26,9 +26,10 @@ Console console;
 int pace_phase = 0;
 Uint32 last_frame_ticks = 0;
 
-// Opt-in frame log for measuring pacing: TORVANE_FRAME_LOG names a file that
-// gets one line per frame, the frame's end and the time spent in step,
-// render, overlays and present, both in microseconds.
+// Opt-in frame log for measuring: TORVANE_FRAME_LOG names a file that gets
+// one line per frame, in microseconds: the frame's end, the time of the
+// game's step, and the time of the game's render with the overlays and the
+// upload and present of the picture.
 FILE* frame_log = nullptr;
 
 [[noreturn]] void fatal(int line, const char* expression) {
@@ -155,22 +156,23 @@ void run_frames() {
         drain_events(keys, numkeys);
         fill_game_buttons();
 
-        const Uint64 work_start = SDL_GetPerformanceCounter();
+        const Uint64 step_start = SDL_GetPerformanceCounter();
+        if (!paused) Torvane_VC_step();
+        const Uint64 render_start = SDL_GetPerformanceCounter();
         if (!paused) {
-            Torvane_VC_step();
             Torvane_VC_render();
         } else {
             draw_pause_box(console);
         }
         draw_notice(console);
         present();
-        const Uint64 work_end = SDL_GetPerformanceCounter();
+        const Uint64 render_end = SDL_GetPerformanceCounter();
         pace_frame();
         last_frame_ticks = SDL_GetTicks();
         if (frame_log) {
-            const Uint64 now = SDL_GetPerformanceCounter();
-            fprintf(frame_log, "%.0f %.0f\n", static_cast<double>(now) * 1e6 / static_cast<double>(frequency),
-                    static_cast<double>(work_end - work_start) * 1e6 / static_cast<double>(frequency));
+            auto us = [&](Uint64 ticks) { return static_cast<double>(ticks) * 1e6 / static_cast<double>(frequency); };
+            fprintf(frame_log, "%.0f %.0f %.0f\n", us(SDL_GetPerformanceCounter()), us(render_start - step_start),
+                    us(render_end - render_start));
         }
         if (quit_requested) break;
     }

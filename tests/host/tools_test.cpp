@@ -2,7 +2,9 @@
 // and the pause box, run against the real game library.
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -271,6 +273,37 @@ TEST_F(Hotkeys, ScreenShakePauseFullScreenAndQuit) {
     EXPECT_FALSE(quit_requested);
     press(SDL_SCANCODE_DELETE);
     EXPECT_TRUE(quit_requested);
+}
+
+TEST(StartFullScreen, MarkerFileOrAnyNonEmptyVariableTogglesOnce) {
+    char old_cwd[4096];
+    ASSERT_NE(getcwd(old_cwd, sizeof old_cwd), nullptr);
+    char dir[] = "/tmp/torvane-fullscreen-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    ASSERT_EQ(chdir(dir), 0);
+    struct {
+        bool marker;
+        const char* variable;  // null: unset
+        int expected;
+    } cases[] = {
+        {false, nullptr, 0}, {false, "", 0}, {false, "0", 1}, {false, "yes", 1}, {true, nullptr, 1}, {true, "1", 1},
+    };
+    for (const auto& k : cases) {
+        host_tools_reset();
+        if (k.marker) fclose(fopen("bramvik-start-fullscreen.txt", "w"));
+        if (k.variable) {
+            setenv("BRAMVIK_START_FULLSCREEN", k.variable, 1);
+        } else {
+            unsetenv("BRAMVIK_START_FULLSCREEN");
+        }
+        apply_start_fullscreen();
+        EXPECT_EQ(fullscreen, k.expected) << k.marker << " " << (k.variable ? k.variable : "(unset)");
+        remove("bramvik-start-fullscreen.txt");
+    }
+    unsetenv("BRAMVIK_START_FULLSCREEN");
+    host_tools_reset();
+    ASSERT_EQ(chdir(old_cwd), 0);
+    rmdir(dir);
 }
 
 TEST(Notice, KeepsAtMost199CharactersAndPrintsThemAsALine) {
