@@ -16,7 +16,6 @@ constexpr int kTitleRoom = 31;
 constexpr int kSummitRoom = 30;
 constexpr int kLayerBackground = 4, kLayerTerrain = 2, kLayerForeground = 8;
 
-constexpr fixed16 kFx2 = fx_raw(0x20000);
 constexpr fixed16 kFx4 = fx_raw(0x40000);
 constexpr fixed16 kFx16 = fx_raw(0x100000);
 constexpr fixed16 kFx24 = fx_raw(0x180000);
