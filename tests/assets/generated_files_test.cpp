@@ -3,6 +3,7 @@
 // the dummy audio driver at the host's device settings. Also: generating
 // twice gives the same bytes, and the build's data directory is up to date.
 #include <SDL.h>
+#include <unistd.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
@@ -25,7 +26,8 @@ using assetgen::kSoundNumbers;
 
 namespace {
 
-const std::string kScratch = TORVANE_TEST_SCRATCH;
+// Per process, so two runs of the suite never share a directory.
+const std::string kScratch = std::string(TORVANE_TEST_SCRATCH) + "/" + std::to_string(::getpid());
 
 void generate(const std::string& out) {
     fs::remove_all(out);
@@ -71,6 +73,7 @@ protected:
         Mix_CloseAudio();
         Mix_Quit();
         SDL_Quit();
+        fs::remove_all(kScratch);
     }
     static std::string path(const std::string& name) { return dir + "/" + name; }
 };

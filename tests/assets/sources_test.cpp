@@ -2,6 +2,7 @@
 // the empty cell, the climber's hair, where spikes sit, terrain pieces that
 // join without seams, the font's box, and music loops without a seam.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
