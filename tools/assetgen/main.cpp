@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include <vorbis/vorbisfile.h>
+
 #include "image_files.h"
 #include "music.h"
 #include "preview.h"
@@ -96,6 +98,36 @@ int measure(const std::string& data) {
         std::printf("%-10s %8.3f %7d %6.1f%% %6d %6d %7d %7d\n", name.c_str(),
                     static_cast<double>(count) / le(bytes, 24, 4), peak, 100.0 * peak / 32767.0,
                     count ? s.front() : 0, count ? s.back() : 0, in, out);
+    }
+    // The music, decoded: length, peak, loudness (RMS in dB below full
+    // scale) and the step where the loop comes round, beside the largest
+    // step anywhere in the track.
+    std::printf("\n%-10s %8s %7s %7s %8s %8s\n", "file", "seconds", "peak%", "rms dB", "seam", "maxstep");
+    for (int n : kMusicNumbers) {
+        std::string name = "mus" + std::to_string(n) + ".ogg";
+        OggVorbis_File file;
+        if (ov_fopen((data + "/" + name).c_str(), &file) != 0) throw SourceError(name + ": not Ogg Vorbis");
+        std::vector<int16_t> s;
+        char buffer[8192];
+        int section = 0;
+        long got;
+        while ((got = ov_read(&file, buffer, sizeof buffer, 0, 2, 1, &section)) > 0) {
+            const int16_t* samples = reinterpret_cast<const int16_t*>(buffer);
+            s.insert(s.end(), samples, samples + got / 2);
+        }
+        const long rate = ov_info(&file, -1)->rate;
+        ov_clear(&file);
+        if (got < 0 || s.empty()) throw SourceError(name + ": decoding failed");
+        int peak = 0, step = 0;
+        double energy = 0.0;
+        for (size_t i = 0; i < s.size(); ++i) {
+            peak = std::max(peak, std::abs(static_cast<int>(s[i])));
+            energy += static_cast<double>(s[i]) * s[i];
+            if (i) step = std::max(step, std::abs(s[i] - s[i - 1]));
+        }
+        const double rms = std::sqrt(energy / static_cast<double>(s.size())) / 32768.0;
+        std::printf("%-10s %8.3f %6.1f%% %7.1f %8d %8d\n", name.c_str(), static_cast<double>(s.size()) / static_cast<double>(rate),
+                    100.0 * peak / 32767.0, 20.0 * std::log10(rms), std::abs(s.back() - s.front()), step);
     }
     return 0;
 }
