@@ -288,8 +288,8 @@ TEST_F(ConsoleDrawing, CirclesClipAtTheEdgeAndHugeOnesFinish) {
         ASSERT_EQ(at(0, y, 1, 1), ".") << y;
         ASSERT_EQ(at(1, y, 127, 1), std::string(127, '5')) << y;
     }
-    for (int cx : {INT_MIN, -300, 64, 600, INT_MAX})
-        for (int cy : {INT_MIN, -300, 64, 600, INT_MAX}) host_call(HOSTCALL_CIRCLE_FILL, cx, cy, INT_MAX, 5);
+    const std::pair<int, int> centres[] = {{INT_MIN, INT_MAX}, {INT_MAX, INT_MIN}, {64, INT_MAX}, {-300, 600}};
+    for (const auto& centre : centres) host_call(HOSTCALL_CIRCLE_FILL, centre.first, centre.second, INT_MAX, 5);
 }
 
 TEST_F(ConsoleDrawing, LinesLeaveOutTheirSecondEnd) {

@@ -28,6 +28,9 @@ fi
 
 # No sound card is needed; the hotkeys run below writes its sound to a file.
 export SDL_AUDIODRIVER=dummy
+# In a sanitizer build the system's display and bus libraries leak at exit;
+# memory errors and undefined behaviour still stop the program.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 
 failures=0
 fail() {
