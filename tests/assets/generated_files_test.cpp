@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "music.h"
+#include "sheet.h"
 #include "sounds.h"
 #include "text_source.h"
 
@@ -105,6 +106,23 @@ TEST_F(GeneratedFiles, SheetsAre128By64IndexedWithIndicesZeroToFifteen) {
             for (int x = 0; x < sheet->w; ++x)
                 largest = std::max<int>(largest, static_cast<const uint8_t*>(sheet->pixels)[y * sheet->pitch + x]);
         EXPECT_LE(largest, 15) << name;
+        SDL_FreeSurface(sheet);
+    }
+}
+
+TEST_F(GeneratedFiles, SheetsHoldTheSourcesPixelsInPlace) {
+    const assetgen::Sheet sprites = assetgen::read_sprite_sources(std::string(TORVANE_ASSET_DIR) + "/sprites").sheet;
+    const assetgen::Sheet font = assetgen::read_font_source(std::string(TORVANE_ASSET_DIR) + "/font.txt");
+    for (const auto& [name, source] : {std::pair<const char*, const assetgen::Sheet*>{"gfx.bmp", &sprites},
+                                       std::pair<const char*, const assetgen::Sheet*>{"font.bmp", &font}}) {
+        SDL_Surface* sheet = SDL_LoadBMP(path(name).c_str());
+        ASSERT_NE(sheet, nullptr) << SDL_GetError();
+        ASSERT_EQ(sheet->format->BytesPerPixel, 1) << name;
+        int wrong = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 128; ++x)
+                wrong += static_cast<const uint8_t*>(sheet->pixels)[y * sheet->pitch + x] != source->pixels[y][x];
+        EXPECT_EQ(wrong, 0) << name << ": pixels moved or changed on the way to the file";
         SDL_FreeSurface(sheet);
     }
 }

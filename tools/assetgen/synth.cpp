@@ -95,8 +95,6 @@ void apply_tone_settings(Tone& tone, const std::map<std::string, std::string>& s
             tone.arpeggio_step = number();
         } else if (key == "lp") {
             tone.lowpass = number();
-        } else if (key == "seed") {
-            tone.seed = static_cast<uint32_t>(number());
         } else {
             fail_at(path, line, "unknown setting '" + key + "'");
         }
@@ -112,6 +110,8 @@ void apply_tone_settings(Tone& tone, const std::map<std::string, std::string>& s
     if (tone.volume <= 0.0 || tone.volume > 1.0) fail_at(path, line, "vol must lie in (0, 1]");
     if (tone.sustain < 0.0 || tone.sustain > 1.0) fail_at(path, line, "sustain must lie in [0, 1]");
     if (tone.arpeggio_step <= 0.0) fail_at(path, line, "arpstep must be above 0");
+    if (tone.decay < 0.0 || tone.lowpass < 0.0 || tone.vibrato < 0.0 || tone.vibrato_rate <= 0.0)
+        fail_at(path, line, "decay, lp and vib cannot be negative, vibrate must be above 0");
 }
 
 namespace {

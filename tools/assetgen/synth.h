@@ -33,7 +33,7 @@ struct Tone {
     std::vector<int> arpeggio;   // semitone offsets cycled through, empty for none
     double arpeggio_step = 0.05; // seconds per arpeggio entry
     double lowpass = 0.0;        // cut-off in Hz of a one-pole filter, 0 for none
-    uint32_t seed = 1;           // noise generator start
+    uint32_t seed = 1;           // noise generator start, set per sound or note
 
     double length() const { return hold + release; }
 };
