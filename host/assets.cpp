@@ -49,7 +49,10 @@ void load_sheet(const char* file_name, SDL_Surface** slot) {
     }
     char path[kDataPathSize];
     data_path(file_name, path);
-    SDL_Surface* bmp = SDL_LoadBMP_RW(SDL_RWFromFile(path, "rb"), 1);
+    // A file that does not open is reported with the open error, which
+    // names the path, rather than the loader's complaint about no stream.
+    SDL_RWops* file = SDL_RWFromFile(path, "rb");
+    SDL_Surface* bmp = file ? SDL_LoadBMP_RW(file, 1) : nullptr;
     if (!bmp) {
         log_error("error loading bmp '%s': %s\n", file_name, SDL_GetError());
         return;

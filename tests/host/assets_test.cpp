@@ -166,8 +166,7 @@ TEST_F(TempDataDir, AMissingSheetIsReportedByBareNameAndLeavesTheSlotEmpty) {
     load_sheet("gfx.bmp", &sheet);  // the old image is freed first
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(sheet, nullptr);
-    EXPECT_EQ(err.rfind("error loading bmp 'gfx.bmp': ", 0), 0u) << err;
-    EXPECT_EQ(err.back(), '\n');
+    EXPECT_EQ(err, "error loading bmp 'gfx.bmp': Couldn't open data/gfx.bmp\n");
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
 }
 
