@@ -309,10 +309,17 @@ std::vector<Point> parse_points(int argc, char** argv, int from) {
     return r;
 }
 
+// Dashes a fresh visit to the room starts with: two after the big chest in
+// room 16; CLIMB_DASHES overrides, to check that a room needs what it teaches.
+int dashes_for(int room) {
+    if (const char* forced = getenv("CLIMB_DASHES")) return atoi(forced);
+    return room > 16 ? 2 : 1;
+}
+
 // Prints the room with the cells the player's box passed through.
 void show_path(int room, const Buttons& inputs) {
     fresh_game();
-    if (room > 16) dash_capacity = 2;
+    dash_capacity = dashes_for(room);
     enter_room(room % 8, room / 8);
     char marks[16][17] = {};
     for (int y = 0; y < 16; ++y)
@@ -333,8 +340,11 @@ void show_path(int room, const Buttons& inputs) {
 
 int cmd_search(int room, const std::vector<Point>& route, int beam) {
     fresh_game();
-    if (room > 16) dash_capacity = 2;  // the big chest in room 16 gives the second dash
+    dash_capacity = dashes_for(room);
     enter_room(room % 8, room / 8);
+    // CLIMB_NO_ORB: take the big chest away, to check a room needs its orb.
+    if (getenv("CLIMB_NO_ORB"))
+        while (GameObject* chest = find_kind(BIG_CHEST)) remove_object(*chest);
     Buttons found;
     if (!search_room(route, beam, 150, found)) {
         printf("room %d: no way out found\n", room);
