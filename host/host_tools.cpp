@@ -41,6 +41,7 @@ void host_tools_reset() {
     paused = false;
     quit_requested = false;
     fullscreen = 0;
+    pace_phase = 0;
     host_window = nullptr;
     reset_hold_frames = 0;
     playback_file = nullptr;
@@ -50,6 +51,14 @@ void host_tools_reset() {
 }
 
 uint32_t clock_seed() { return static_cast<uint32_t>(time(nullptr)) + SDL_GetTicks(); }
+
+int pace_phase = 0;
+
+uint32_t pace_delay(uint32_t elapsed) {
+    const uint32_t budget = pace_phase == 2 ? 34 : 33;
+    pace_phase = (pace_phase + 1) % 3;
+    return elapsed < budget ? budget - elapsed : 0;
+}
 
 void pause_toggle() {
     paused = !paused;

@@ -40,6 +40,12 @@ uint32_t clock_seed();
 
 void pause_toggle();
 
+// Frame pacing, 30 frames a second as 33, 33 and 34 ms: the delay owed for a
+// frame that took elapsed ms, advancing the phase. A late frame owes nothing
+// and is not caught up.
+extern int pace_phase;
+uint32_t pace_delay(uint32_t elapsed);
+
 // Start-up: keeps the unseeded game state as the reset image.
 void take_start_snapshot();
 void save_state();

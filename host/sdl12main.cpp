@@ -23,7 +23,6 @@ SDL_Texture* texture = nullptr;
 SDL_Surface* screen_image = nullptr;
 Console console;
 
-int pace_phase = 0;
 Uint32 last_frame_ticks = 0;
 
 // Opt-in frame log for measuring: TORVANE_FRAME_LOG names a file that gets
@@ -54,12 +53,9 @@ void present() {
     SDL_RenderPresent(renderer);
 }
 
-// 30 frames a second as 33, 33 and 34 ms; a late frame is not caught up.
 void pace_frame() {
-    const Uint32 elapsed = SDL_GetTicks() - last_frame_ticks;
-    const Uint32 budget = pace_phase == 2 ? 34 : 33;
-    pace_phase = (pace_phase + 1) % 3;
-    if (elapsed < budget) SDL_Delay(budget - elapsed);
+    const Uint32 delay = pace_delay(SDL_GetTicks() - last_frame_ticks);
+    if (delay > 0) SDL_Delay(delay);
 }
 
 void start_video() {

@@ -275,6 +275,14 @@ TEST_F(Hotkeys, ScreenShakePauseFullScreenAndQuit) {
     EXPECT_TRUE(quit_requested);
 }
 
+TEST(Pacing, BudgetsRun33_33_34AndALateFrameIsNotCaughtUp) {
+    host_tools_reset();
+    std::vector<uint32_t> delays;
+    for (uint32_t elapsed : {0u, 10u, 10u, 40u, 5u, 34u, 33u, 33u, 0u}) delays.push_back(pace_delay(elapsed));
+    EXPECT_EQ(delays, (std::vector<uint32_t>{33, 23, 24, 0, 28, 0, 0, 0, 34}));
+    host_tools_reset();
+}
+
 TEST(StartFullScreen, MarkerFileOrAnyNonEmptyVariableTogglesOnce) {
     char old_cwd[4096];
     ASSERT_NE(getcwd(old_cwd, sizeof old_cwd), nullptr);
