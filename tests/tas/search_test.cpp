@@ -2,6 +2,8 @@
 // start as the host would, do leave it.
 #include "search.h"
 
+#include "parallel_search.h"
+
 #include <memory>
 
 #include "replay.h"
@@ -67,6 +69,22 @@ TEST_F(Search, ClimbsOutOfAStaircaseRoom) {
     EXPECT_EQ(replay.splits[1].room, 0);
     EXPECT_EQ(replay.splits[2].room, 1);
     EXPECT_EQ(replay.deaths, 0);
+}
+
+TEST_F(Search, ParallelJobsAgreeOnAWayOut) {
+    draw_room(0, 0, {
+        "#######..#######", "#..............#", "#..............#", "#...###........#",
+        "#..............#", "#.......###....#", "#..............#", "#...###........#",
+        "#..............#", "#.......###....#", "#..............#", "#...###........#",
+        "#P.............#", "################", "################", "################",
+    });
+    const auto start = room_zero_entry();
+    int winner = -1;
+    const SearchResult r = tas::search_in_processes(*start, small_options(), 2, &winner);
+    ASSERT_TRUE(r.found) << r.stopped_by;
+    EXPECT_TRUE(winner == 0 || winner == 1);
+    EXPECT_GT(r.stored, 0);
+    EXPECT_TRUE(tas::words_reach_goal(*start, r.words, nullptr));
 }
 
 TEST_F(Search, ClimbsOutOfRoomZero) {

@@ -1,8 +1,12 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <chrono>
+#include <memory>
+
 #include "cli.h"
 #include "commands.h"
+#include "picture.h"
 #include "replay.h"
 
 namespace tas {
@@ -26,6 +30,10 @@ const char kHelp[] =
     "  --stop-at-summit  stop after the frame in which the flag is touched\n"
     "  --expect-summit   exit with status 1 when the flag was not touched\n"
     "  --json            one JSON object per line: the splits, then the totals\n"
+    "  --draw            draw every frame with the host's console code, as the\n"
+    "                    program does (needs the data directory; see render)\n"
+    "  --data-root DIR   the directory holding data/ for --draw\n"
+    "  --timing          frames per second of the run on standard error\n"
     "  --trace           a line per frame on standard error: frame, word, room,\n"
     "                    player position and speed\n"
     "  --anchored        use the build whose balloons hang still\n"
@@ -61,7 +69,8 @@ void trace_frame(long frame, void* p) {
 
 int cmd_replay(int argc, char** argv) {
     ReplayOptions options;
-    bool json = false, expect_summit = false, trace = false;
+    bool json = false, expect_summit = false, trace = false, draw = false, timing = false;
+    std::string root;
     const char* path = nullptr;
     for (int i = 0; i < argc; ++i) {
         const char* a = argv[i];
@@ -78,6 +87,13 @@ int cmd_replay(int argc, char** argv) {
             expect_summit = true;
         } else if (strcmp(a, "--json") == 0) {
             json = true;
+        } else if (strcmp(a, "--draw") == 0) {
+            draw = true;
+        } else if (strcmp(a, "--data-root") == 0) {
+            if (i + 1 >= argc) return usage_error("replay", "--data-root needs a directory");
+            root = absolute_path(argv[++i]);
+        } else if (strcmp(a, "--timing") == 0) {
+            timing = true;
         } else if (strcmp(a, "--trace") == 0) {
             trace = true;
         } else if (a[0] == '-' && a[1] != '\0') {
@@ -101,8 +117,24 @@ int cmd_replay(int argc, char** argv) {
                 "tarnhold-tas replay: warning: '%s' has something other than numbers after byte %zu; "
                 "the host stops reading there and holds the last word\n",
                 path, file.usable_bytes);
-    TraceContext context{&file, {}};
-    const ReplayResult r = run_replay(file, options, trace ? trace_frame : nullptr, &context);
+    std::unique_ptr<Painting> painting;
+    if (draw) {
+        if (root.empty()) root = default_data_root();
+        painting.reset(new Painting);
+        if (!painting->load_sheets(root, error)) {
+            fprintf(stderr, "tarnhold-tas replay: %s\n", error.c_str());
+            return kExitUsage;
+        }
+        painting->attach();
+    }
+    std::unique_ptr<TraceContext> context(new TraceContext{&file, {}});
+    const auto t0 = std::chrono::steady_clock::now();
+    const ReplayResult r = run_replay(file, options, trace ? trace_frame : nullptr, context.get());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (painting) painting->detach();
+    if (timing)
+        fprintf(stderr, "replay: %ld frames in %.3f s, %.0f frames a second%s\n", r.frames, seconds,
+                seconds > 0 ? static_cast<double>(r.frames) / seconds : 0.0, draw ? " (drawn)" : "");
     if (json)
         print_replay_json(r, stdout);
     else

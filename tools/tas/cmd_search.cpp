@@ -6,6 +6,7 @@
 #include "cli.h"
 #include "commands.h"
 #include "replay.h"
+#include "parallel_search.h"
 #include "search.h"
 
 namespace tas {
@@ -35,6 +36,9 @@ const char kHelp[] =
     "  --weight W      greed toward the goal, 0 for shortest paths (default 3)\n"
     "  --crowding C    delay, in frames, for each state already tried at the\n"
     "                  same pixel, so crowded spots wait (default 0.5)\n"
+    "  --jobs N        N searches at once in separate processes, each with its\n"
+    "                  own greed and crowding, sharing --nodes and --arena-mb;\n"
+    "                  the first way found wins (default 1)\n"
     "  --progress      a progress line on standard error every second\n"
     "  --json          one JSON object on standard output instead\n"
     "  --anchored      use the build whose balloons hang still\n"
@@ -53,6 +57,7 @@ void print_words_json(const std::vector<uint16_t>& words, FILE* out) {
 int cmd_search(int argc, char** argv) {
     SearchOptions options;
     bool json = false;
+    int jobs = 1;
     const char* path = nullptr;
     for (int i = 0; i < argc; ++i) {
         const char* a = argv[i];
@@ -85,6 +90,10 @@ int cmd_search(int argc, char** argv) {
                 options.goal = Goal::fruit;
             else
                 return usage_error("search", "--goal is top or fruit");
+        } else if (strcmp(a, "--jobs") == 0) {
+            if (i + 1 >= argc || !parse_long(argv[++i], 1, 8, &n))
+                return usage_error("search", "--jobs needs a whole number from 1 to 8");
+            jobs = static_cast<int>(n);
         } else if (strcmp(a, "--progress") == 0) {
             options.progress = true;
         } else if (strcmp(a, "--json") == 0) {
@@ -130,7 +139,8 @@ int cmd_search(int argc, char** argv) {
         return kExitUsage;
     }
 
-    SearchResult r = search_exit(*start, options);
+    int winner = 0;
+    SearchResult r = jobs > 1 ? search_in_processes(*start, options, jobs, &winner) : search_exit(*start, options);
     if (r.found) r.words.insert(r.words.begin(), lead.begin(), lead.end());
     long used = 0;
     const bool verified =
@@ -157,6 +167,11 @@ int cmd_search(int argc, char** argv) {
             room, goal, r.found ? (verified ? "found" : "found but not confirmed by replay") : "not found",
             r.words.size(), r.expanded, r.stored, r.simulated, r.duplicates,
             static_cast<double>(r.arena_used) / 1048576.0, r.seconds, r.cpu_seconds);
+    if (jobs > 1 && r.found) {
+        const SearchOptions o = job_options(options, winner, jobs);
+        fprintf(stderr, "search: job %d of %d found it (--weight %g --crowding %g); the figures above are its own\n",
+                winner, jobs, o.weight, o.crowding);
+    }
     if (!r.found) fprintf(stderr, "search: stopped by %s\n", r.stopped_by);
     fflush(stdout);
     return r.found && verified ? 0 : kExitNo;
