@@ -35,9 +35,6 @@ constexpr int kSoundWings = 14;
 constexpr int kSoundBreakOpen = 16;
 constexpr int kSoundKey = 23;
 
-constexpr fixed16 px(int n) { return fx_from_int(n); }
-
-void spawn_smoke(fixed16 x, fixed16 y) { create_object(SMOKE, x, y); }
 
 // clock_frames / 30 as a fraction of a second, truncated.
 fixed16 second_fraction() { return fx_raw(clock_frames * 65536 / 30); }

@@ -3,7 +3,21 @@
 #ifndef TORVANE_KINDS_H
 #define TORVANE_KINDS_H
 
+#include "host_calls.h"
 #include "objects.h"
+#include "state.h"
+
+// Whole pixels as a fixed16.
+constexpr fixed16 px(int n) { return fx_from_int(n); }
+
+// Object sounds stay quiet while a louder moment (a pickup, a death) holds
+// the cooldown.
+inline void play_sound_if_allowed(int n) {
+    if (sound_cooldown <= 0) host_sound(n);
+}
+
+// A puff of smoke; silently none when the pool is full.
+inline void spawn_smoke(fixed16 x, fixed16 y) { create_object(SMOKE, x, y); }
 
 // player.cpp: movement, actions, appearance.
 void player_setup(GameObject& o);

@@ -39,14 +39,6 @@ constexpr int kSoundBalloonOrFloorBack = 7;
 constexpr int kSoundSpring = 8;
 constexpr int kSoundFloorCrumbles = 15;
 
-constexpr fixed16 px(int n) { return fx_from_int(n); }
-
-// Object sounds stay quiet while a louder moment holds the cooldown.
-void play_sound_if_allowed(int n) {
-    if (sound_cooldown <= 0) host_sound(n);
-}
-
-void spawn_smoke(fixed16 x, fixed16 y) { create_object(SMOKE, x, y); }
 
 }  // namespace
 

@@ -70,9 +70,6 @@ constexpr fixed16 kHairFollow = fx_raw(0x18000);   // 1.5: each node closes two 
 constexpr fixed16 kHairHang = fx_raw(0x8000);      // 0.5
 constexpr int kHairColour = 8;
 
-void play_sound_if_allowed(int n) {
-    if (sound_cooldown <= 0) host_sound(n);
-}
 
 // Lowers a 16-bit counter by one, wrapping from -32768 to 32767.
 int16_t decrement_wrapping(int16_t v) {

@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr fixed16 px(int n) { return fx_from_int(n); }
-
-void spawn_smoke(fixed16 x, fixed16 y) { create_object(SMOKE, x, y); }
 
 }  // namespace
 
