@@ -55,8 +55,8 @@ std::string g_stopped_by;
 
 SearchOptions job_options(const SearchOptions& options, int job, int jobs) {
     // Greed and crowding multipliers; the first is the options as given.
-    static const double kWeight[] = {1.0, 2.0, 0.6, 1.5, 3.0, 0.8, 1.2, 4.0};
-    static const double kCrowding[] = {1.0, 0.5, 2.0, 0.0, 1.0, 4.0, 0.25, 0.0};
+    static const double kWeight[] = {1.0, 0.75, 1.0, 1.25, 0.5, 1.5, 0.75, 1.25};
+    static const double kCrowding[] = {1.0, 0.5, 0.5, 1.0, 1.0, 0.5, 1.5, 1.5};
     SearchOptions o = options;
     const int k = job % 8;
     o.weight = options.weight * kWeight[k];

@@ -16,7 +16,7 @@ namespace tas {
 namespace {
 
 constexpr uint16_t kL = 1, kR = 2, kU = 4, kD = 8, kJ = 16, kX = 32;
-constexpr int kMoveWords = 6;  // the words of kSearchWords before the dashes
+constexpr int kMaxWords = 16;
 
 // Snapshots are compared 8 bytes at a time; the tail word is zero-padded.
 constexpr size_t kWords = (kSnapshotSize + 7) / 8;
@@ -215,29 +215,26 @@ private:
     size_t n_ = 0;
 };
 
-// Cells of the room, counted in steps through open cells (8 ways) from the
-// goal: the open cells of the top row, or the flag's cell in the summit.
+// Pixels to the goal from every cell of the room, through open cells (8
+// ways): the open cells of the top row, or the target's cell. Rising into a
+// cell with nothing solid below or beside it costs more: the climber can
+// only go up for long along walls and from floors.
 class DistanceField {
 public:
     DistanceField(const SnapshotView& v, int start_room, Goal goal) {
         const int col = v.room_col(), row = v.room_row();
         const uint8_t* map = Session::map();
-        bool open[16][16];
         for (int cy = 0; cy < 16; ++cy)
             for (int cx = 0; cx < 16; ++cx) {
                 const int mx = col * 16 + cx, my = row * 16 + cy;
                 const bool inside = mx >= 0 && mx < kMapColumns && my >= 0 && my < kMapRows;
                 const uint8_t tile = inside ? map[my * kMapColumns + mx] : 0;
-                open[cy][cx] = (tile_flag_table[tile & 127] & kFlagSolid) == 0;
+                open_[cy][cx] = (tile_flag_table[tile & 127] & kFlagSolid) == 0;
                 dist_[cy][cx] = kFar;
             }
-        int queue[256], head = 0, tail = 0;
-        auto seed = [&](int cx, int cy) {
-            if (dist_[cy][cx] == kFar) {
-                dist_[cy][cx] = 0;
-                queue[tail++] = cy * 16 + cx;
-            }
-        };
+        // Dijkstra over 256 cells: a plain scan for the nearest is enough.
+        bool done[16][16] = {};
+        auto seed = [&](int cx, int cy) { dist_[cy][cx] = 0; };
         int target = -1;
         if (goal == Goal::fruit) {
             // The fruit itself, or what hides it.
@@ -251,16 +248,28 @@ public:
             seed(std::min(15, std::max(0, (tx + 4) / 8)), std::min(15, std::max(0, (ty + 4) / 8)));
         } else if (goal == Goal::exit && start_room != kSummitRoom) {
             for (int cx = 0; cx < 16; ++cx)
-                if (open[0][cx]) seed(cx, 0);
+                if (open_[0][cx]) seed(cx, 0);
         }
-        while (head < tail) {
-            const int c = queue[head++], cx = c % 16, cy = c / 16;
+        for (;;) {
+            int best = kFar, bx = -1, by = -1;
+            for (int cy = 0; cy < 16; ++cy)
+                for (int cx = 0; cx < 16; ++cx)
+                    if (!done[cy][cx] && dist_[cy][cx] < best) {
+                        best = dist_[cy][cx];
+                        bx = cx;
+                        by = cy;
+                    }
+            if (bx < 0) break;
+            done[by][bx] = true;
+            // Walk outward from the goal: a neighbour n reaches (bx, by) by
+            // moving (-dx, -dy); moving up costs more through open air.
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx) {
-                    const int nx = cx + dx, ny = cy + dy;
-                    if (nx < 0 || nx > 15 || ny < 0 || ny > 15 || !open[ny][nx] || dist_[ny][nx] != kFar) continue;
-                    dist_[ny][nx] = dist_[cy][cx] + 1;
-                    queue[tail++] = ny * 16 + nx;
+                    const int nx = bx + dx, ny = by + dy;
+                    if ((dx == 0 && dy == 0) || nx < 0 || nx > 15 || ny < 0 || ny > 15 || !open_[ny][nx]) continue;
+                    int cost = dx != 0 && dy != 0 ? 11 : 8;
+                    if (dy > 0 && !supported(bx, by) && !supported(nx, ny)) cost *= 3;
+                    if (dist_[by][bx] + cost < dist_[ny][nx]) dist_[ny][nx] = dist_[by][bx] + cost;
                 }
         }
     }
@@ -275,14 +284,20 @@ public:
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx) {
                     const int nx = cx + dx, ny = std::min(15, cy) + dy;
-                    if (nx >= 0 && nx < 16 && ny >= 0 && ny < 16) d = std::min(d, dist_[ny][nx] + 1);
+                    if (nx >= 0 && nx < 16 && ny >= 0 && ny < 16) d = std::min(d, dist_[ny][nx] + 8);
                 }
         if (d >= kFar) return 8.0 * 64;
-        return d * 8.0 + std::fmod(std::max(0.0, y), 8.0);
+        return d + std::fmod(std::max(0.0, y), 8.0);
     }
 
 private:
+    // Something solid right below or beside the cell (the room's edges
+    // count as walls).
+    bool supported(int cx, int cy) const {
+        return cy == 15 || !open_[cy + 1][cx] || cx == 0 || !open_[cy][cx - 1] || cx == 15 || !open_[cy][cx + 1];
+    }
     static constexpr int kFar = 1 << 20;
+    bool open_[16][16];
     int dist_[16][16];
 };
 
@@ -311,23 +326,45 @@ int crowd_cell(double x, double y) {
     return cy * kCrowdSide + cx;
 }
 
-// How many of kSearchWords are worth trying from a state (they are ordered
-// so that a prefix is always the useful set). None at all read the buttons
-// while frozen or while no player stands in the room and none is about to:
-// then one word stands for all.
-int useful_words(const SnapshotView& v) {
-    if (v.freeze_frames() > 0) return 1;
+// The words worth trying from a state, into out; returns how many. None at
+// all read the buttons while frozen or while no player stands in the room
+// and none is about to: then one word stands for all (out[0] = 0).
+// Holding jump or dash only keeps the next press from counting (a held
+// jump does not jump higher), so while one is held its words are left out:
+// letting go is never worse.
+int useful_words(const SnapshotView& v, uint16_t* out) {
+    int n = 0;
+    if (v.freeze_frames() > 0) {
+        out[n++] = 0;
+        return n;
+    }
     const int slot = v.find(kPlayer);
+    bool jump_held = false, dash_held = false, dash_phase = false, can_dash = true;
     if (slot < 0) {
         const int spawn = v.find(kPlayerSpawn);
-        return spawn >= 0 && obj_i32(v.object(spawn), off::state) == 2 ? kMoveWords : 1;
+        if (spawn < 0 || obj_i32(v.object(spawn), off::state) != 2) {
+            out[n++] = 0;
+            return n;
+        }
+    } else {
+        const uint8_t* p = v.object(slot);
+        jump_held = p[off::jump_held] != 0;
+        dash_held = p[off::dash_held] != 0;
+        dash_phase = obj_i32(p, off::dash_frames) > 0;
+        can_dash = obj_i32(p, off::dashes_left) > 0;
     }
-    const uint8_t* p = v.object(slot);
-    // A dash phase ignores the stick; only a jump press can be kept for later.
-    if (obj_i32(p, off::dash_frames) > 0) return 2;
-    // Without a dash left a dash press only puffs smoke.
-    if (obj_i32(p, off::dashes_left) <= 0) return kMoveWords;
-    return kSearchWordCount;
+    for (int i = 0; i < kSearchWordCount; ++i) {
+        const uint16_t w = kSearchWords[i];
+        if ((w & kJ) && jump_held) continue;
+        if (w & kX) {
+            // A dash phase ignores a new press; without a dash left a press only puffs smoke.
+            if (dash_held || dash_phase || !can_dash) continue;
+        } else if (dash_phase && (w & (kL | kR))) {
+            continue;  // the stick does nothing in a dash phase
+        }
+        out[n++] = w;
+    }
+    return n;
 }
 
 }  // namespace
@@ -411,10 +448,13 @@ SearchResult search_exit(const Snapshot& start, const SearchOptions& options) {
         }
 
         const SnapshotView parent_view(work->bytes);
-        const int word_count = useful_words(parent_view);
+        uint16_t words[kMaxWords];
+        const int word_count = useful_words(parent_view, words);
+        const bool any_word = word_count == 1 && parent_view.freeze_frames() > 0;
         for (int w = 0; w < word_count && goal_parent < 0; ++w) {
-            // When no word matters, keep the last one: the file reads more naturally.
-            const uint16_t word = word_count > 1 ? kSearchWords[w] : node.word;
+            // While nothing reads the buttons keep the last word held: the
+            // file reads more naturally.
+            const uint16_t word = any_word || (word_count == 1 && parent_view.find(kPlayer) < 0) ? node.word : words[w];
             Torvane_VC_load_state(work->bytes);
             Session::frame(word);
             Torvane_VC_save_state(child->bytes);

@@ -22,8 +22,8 @@ struct SearchOptions {
     long max_frames = 900;       // deepest path, in frames from the start state
     long max_nodes = 2000000;    // states kept
     size_t arena_mb = 3072;      // room for the kept states, in MiB
-    double weight = 3.0;         // how greedily the distance to the goal counts
-    double crowding = 0.5;       // frames of delay per state already tried at the same pixel
+    double weight = 2.0;         // how greedily the distance to the goal counts
+    double crowding = 1.0;       // frames of delay per state already tried at the same pixel
     bool progress = false;       // a line on stderr every second
 };
 
