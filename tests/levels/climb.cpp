@@ -7,11 +7,12 @@
 //   climb search ROOM [x,y ...]       find buttons that leave the room
 //                                     through the top, passing the given
 //                                     points in order; ROOM entered fresh
-//   climb chain FIRST LAST OUTDIR [ROUTES]
-//                                     play from the title, searching each
-//                                     room from the state the climb reached;
-//                                     write OUTDIR/full_game.txt and the
-//                                     per-room slices OUTDIR/room_NN.txt
+//   climb chain FIRST LAST DIR [ROUTES]
+//                                     play from the title, replaying the
+//                                     rooms before FIRST from DIR/rooms and
+//                                     searching the rest from the state the
+//                                     climb reached; write DIR/rooms/room_NN.txt
+//                                     and DIR/full_game.txt
 //   climb probe                       jump and dash figures in an open room
 //
 // It links the game and the scripted test host; it is a design aid, not a
@@ -66,6 +67,12 @@ GameObject* find_kind(int kind) {
 GameObject* player() { return find_kind(PLAYER); }
 
 bool tile_solid(int tile) { return tile >= 0 && tile < 128 && (TestHost::get().flags[tile] & 1); }
+
+// In the summit room the goal is the flag, not the top edge.
+bool summit_reached() {
+    const GameObject* flag = find_kind(FLAG);
+    return room_number() == 30 && flag && flag->showing_stats;
+}
 
 struct Point {
     int x, y;
@@ -198,8 +205,9 @@ bool search_room(const std::vector<Point>& route, int beam, int max_layers, Butt
                 load(frontier[i].state);
                 const GameObject* p = player();
                 if ((acts[a].first & kDash) && p && p->dashes_left <= 0) continue;
-                const Outcome o = play_action(acts[a], k, room, nullptr);
+                Outcome o = play_action(acts[a], k, room, nullptr);
                 if (o == Outcome::Died) continue;
+                if (summit_reached()) o = Outcome::Left;
                 if (o == Outcome::Left) {
                     if (frontier[i].waypoint < route.size()) continue;
                     load(frontier[i].state);
@@ -213,10 +221,13 @@ bool search_room(const std::vector<Point>& route, int beam, int max_layers, Butt
                 if (!seen.insert(key).second) continue;
                 const GameObject* q = player();
                 int score;
-                if (wp < route.size())
+                if (wp < route.size()) {
                     score = distance_to(route[wp]);
-                else
+                } else if (const GameObject* flag = room == 30 ? find_kind(FLAG) : nullptr) {
+                    score = distance_to({flag->x.raw >> 16, flag->y.raw >> 16});
+                } else {
                     score = q ? (q->y.raw >> 16) : 1000;
+                }
                 score -= static_cast<int>(wp) * 10000;
                 cands.push_back({i, a, wp, score});
             }
@@ -381,8 +392,8 @@ int cmd_chain(int first, int last, const std::string& outdir, const std::string&
     start_title();
     // Reuse the rooms already solved in this directory.
     for (int room = 0; room <= last; ++room) {
-        char name[64];
-        snprintf(name, sizeof name, "%s/room_%02d.txt", outdir.c_str(), room);
+        char name[512];
+        snprintf(name, sizeof name, "%s/rooms/room_%02d.txt", outdir.c_str(), room);
         Buttons part;
         bool ok = false;
         if (room < first) {
@@ -390,7 +401,7 @@ int cmd_chain(int first, int last, const std::string& outdir, const std::string&
             const int deaths = death_count;
             for (uint8_t b : part)
                 if (frame(b, room, deaths) != Outcome::Going) break;
-            ok = room_number() == room + 1 && death_count == deaths;
+            ok = (room_number() == room + 1 || summit_reached()) && death_count == deaths;
             if (!ok) fprintf(stderr, "room %d: saved slice no longer leaves the room\n", room);
         }
         if (!ok) {
