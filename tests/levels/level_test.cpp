@@ -2,6 +2,8 @@
 // rules every room must keep for the game to hold and play it.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include "map_data.h"
 
 namespace {
@@ -121,15 +123,89 @@ TEST(Mountain, SummitHasASpawnAndAFlagUnderOpenSky) {
         }
 }
 
-TEST(Mountain, TitleScreenMakesNoObjectsAndShowsTheLogo) {
-    int logo_cells = 0;
+TEST(Mountain, TitleScreenShowsTheWholeLogoClearOfItsTexts) {
+    int logo_x = -1, logo_y = -1;
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
             const int t = room_tile(kTitle, x, y);
             EXPECT_FALSE(makes_object(t)) << "cell " << x << "," << y;
-            logo_cells += (t >= 105 && t <= 111) || (t >= 121 && t <= 127);
+            if (t == 105) logo_x = x, logo_y = y;
         }
-    EXPECT_EQ(logo_cells, 14);
+    ASSERT_GE(logo_x, 0) << "no logo";
+    ASSERT_LE(logo_x, 9);
+    ASSERT_LE(logo_y, 14);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(room_tile(kTitle, logo_x + i, logo_y), 105 + i);
+        EXPECT_EQ(room_tile(kTitle, logo_x + i, logo_y + 1), 121 + i);
+        EXPECT_TRUE(tile_flag_table[105 + i] & 2) << "the logo is drawn with the terrain";
+    }
+    // "x+c" is printed on pixel rows 80..87, the credits on 96..107.
+    EXPECT_LT(logo_y + 1, 10);
+    for (int y = 10; y <= 13; ++y)
+        for (int x = 0; x < 16; ++x) EXPECT_EQ(room_tile(kTitle, x, y), 0) << "cell " << x << "," << y;
+}
+
+// Where each one-of-a-kind object stands, or -1, -1.
+void find_tile(int tile, int& room, int& x, int& y, int& count) {
+    count = 0;
+    room = x = y = -1;
+    for (int r = 0; r < 32; ++r)
+        for (int cy = 0; cy < 16; ++cy)
+            for (int cx = 0; cx < 16; ++cx)
+                if (room_tile(r, cx, cy) == tile) {
+                    ++count;
+                    room = r, x = cx, y = cy;
+                }
+}
+
+TEST(Mountain, MemorialStandsInTheOldSiteBesideTheArrival) {
+    int room, x, y, count;
+    find_tile(86, room, x, y, count);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(room, 11);
+    // The spawn of room 11: on the same floor, a few steps away.
+    int sx = -100, sy = -100;
+    for (int cy = 0; cy < 16; ++cy)
+        for (int cx = 0; cx < 16; ++cx)
+            if (room_tile(11, cx, cy) == kSpawnTile) sx = cx, sy = cy;
+    EXPECT_EQ(sy, y);
+    EXPECT_LE(abs(sx - x), 3);
+    EXPECT_TRUE(solid(room_tile(11, x, y + 1)));
+}
+
+TEST(Mountain, OneBigChestOnGroundBetweenRoomsFifteenAndTwentyTwo) {
+    int room, x, y, count;
+    find_tile(96, room, x, y, count);
+    ASSERT_EQ(count, 1);
+    EXPECT_GE(room, 15);
+    EXPECT_LE(room, 22);
+    ASSERT_LT(x, 15);
+    ASSERT_LT(y, 14);
+    EXPECT_FALSE(solid(room_tile(room, x + 1, y)));
+    EXPECT_FALSE(solid(room_tile(room, x, y + 1)));
+    EXPECT_FALSE(solid(room_tile(room, x + 1, y + 1)));
+    EXPECT_TRUE(solid(room_tile(room, x, y + 2)));
+    EXPECT_TRUE(solid(room_tile(room, x + 1, y + 2)));
+}
+
+TEST(Mountain, EveryGuiseOfTheFruitAppearsAtLeastTwice) {
+    int keyed = 0, walls = 0, flying = 0;
+    for (int room = 0; room < 30; ++room) {
+        keyed += count_tiles(room, 20) > 0;
+        walls += count_tiles(room, 64) > 0;
+        flying += count_tiles(room, 28) > 0;
+        // A breakable wall's other three quarters must be free to break into.
+        for (int y = 0; y < 15; ++y)
+            for (int x = 0; x < 15; ++x)
+                if (room_tile(room, x, y) == 64) {
+                    EXPECT_FALSE(solid(room_tile(room, x + 1, y))) << room;
+                    EXPECT_FALSE(solid(room_tile(room, x, y + 1))) << room;
+                    EXPECT_FALSE(solid(room_tile(room, x + 1, y + 1))) << room;
+                }
+    }
+    EXPECT_GE(keyed, 2);
+    EXPECT_GE(walls, 2);
+    EXPECT_GE(flying, 2);
 }
 
 }  // namespace
