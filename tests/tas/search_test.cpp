@@ -107,6 +107,36 @@ TEST_F(Search, FindsTheFruitOfRoomZero) {
     EXPECT_EQ(replay_found(r).fruit, 1);
 }
 
+TEST_F(Search, ReachesTheFlagInTheSummitRoom) {
+    draw_room(6, 3, {
+        "################", "#..............#", "#..............#", "#..............#",
+        "#..............#", "#..............#", "#..............#", "#..............#",
+        "#..............#", "#..............#", "#.........G....#", "#.......#####..#",
+        "#P.............#", "################", "################", "################",
+    });
+    // Enter the summit room the way a room restart does: due in the next step.
+    auto start = room_zero_entry();
+    const int32_t col = 6, row = 3, one = 1;
+    memcpy(start->bytes + tas::off::room_col, &col, 4);
+    memcpy(start->bytes + tas::off::room_row, &row, 4);
+    start->bytes[tas::off::restart_pending] = 1;
+    memcpy(start->bytes + tas::off::restart_delay, &one, 4);
+    start->load();
+    tas::Session::frame(0);
+    start->save();
+    ASSERT_EQ(start->view().room(), tas::kSummitRoom);
+    ASSERT_GE(start->view().find(tas::kFlag), 0);
+
+    const SearchResult r = tas::search_exit(*start, small_options());
+    ASSERT_TRUE(r.found) << r.stopped_by;
+    long used = 0;
+    ASSERT_TRUE(tas::words_reach_goal(*start, r.words, &used));
+    tas::Snapshot end;
+    end.save();
+    EXPECT_TRUE(end.view().summit_flag_touched());
+    EXPECT_EQ(end.view().room(), tas::kSummitRoom);
+}
+
 TEST_F(Search, ClosedRoomEndsAtTheFrameLimit) {
     draw_room(0, 0, {
         "################", "#..............#", "#..............#", "#..............#",

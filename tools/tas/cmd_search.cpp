@@ -2,6 +2,7 @@
 #include <string.h>
 
 #include <memory>
+#include <new>
 
 #include "cli.h"
 #include "commands.h"
@@ -69,8 +70,8 @@ int cmd_search(int argc, char** argv) {
             if (i + 1 >= argc || !parse_long(argv[++i], 1, 100000, &options.max_frames))
                 return usage_error("search", "--frames needs a whole number from 1 to 100000");
         } else if (strcmp(a, "--nodes") == 0) {
-            if (i + 1 >= argc || !parse_long(argv[++i], 1, 200000000L, &options.max_nodes))
-                return usage_error("search", "--nodes needs a whole number from 1 to 200000000");
+            if (i + 1 >= argc || !parse_long(argv[++i], 1, 50000000L, &options.max_nodes))
+                return usage_error("search", "--nodes needs a whole number from 1 to 50000000");
         } else if (strcmp(a, "--arena-mb") == 0) {
             if (i + 1 >= argc || !parse_long(argv[++i], 1, 1L << 20, &n))
                 return usage_error("search", "--arena-mb needs a whole number from 1 to 1048576");
@@ -140,7 +141,14 @@ int cmd_search(int argc, char** argv) {
     }
 
     int winner = 0;
-    SearchResult r = jobs > 1 ? search_in_processes(*start, options, jobs, &winner) : search_exit(*start, options);
+    SearchResult r;
+    try {
+        r = jobs > 1 ? search_in_processes(*start, options, jobs, &winner) : search_exit(*start, options);
+    } catch (const std::bad_alloc&) {
+        fprintf(stderr, "tarnhold-tas search: not enough memory for --nodes %ld and --arena-mb %zu\n",
+                options.max_nodes, options.arena_mb);
+        return kExitUsage;
+    }
     if (r.found) r.words.insert(r.words.begin(), lead.begin(), lead.end());
     long used = 0;
     const bool verified =
