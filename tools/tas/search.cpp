@@ -4,12 +4,14 @@
 #include "torvane.h"
 
 #include <stdio.h>
+#include <sys/mman.h>
 #include <string.h>
 #include <time.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 
 namespace tas {
 
@@ -46,7 +48,16 @@ struct alignas(8) PaddedState {
 // start state, one after another in one preallocated block.
 class DeltaArena {
 public:
-    explicit DeltaArena(size_t capacity) : data_(new uint8_t[capacity]), capacity_(capacity) {}
+    // Mapped, not allocated: pages are only taken as states are stored, and a
+    // request larger than the machine can map fails cleanly.
+    explicit DeltaArena(size_t capacity) : capacity_(capacity) {
+        void* p = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        data_ = static_cast<uint8_t*>(p);
+    }
+    ~DeltaArena() { munmap(data_, capacity_); }
+    DeltaArena(const DeltaArena&) = delete;
+    DeltaArena& operator=(const DeltaArena&) = delete;
 
     // Returns false when the block is full.
     bool put(const PaddedState& root, const PaddedState& s, uint64_t* offset, uint32_t* length) {
@@ -69,8 +80,8 @@ public:
                 return false;
             }
             const uint32_t head[2] = {static_cast<uint32_t>(i), static_cast<uint32_t>(count)};
-            memcpy(data_.get() + used_, head, 8);
-            memcpy(data_.get() + used_ + 8, s.bytes + i * 8, count * 8);
+            memcpy(data_ + used_, head, 8);
+            memcpy(data_ + used_ + 8, s.bytes + i * 8, count * 8);
             used_ += need;
             i = end;
         }
@@ -81,7 +92,7 @@ public:
 
     void get(const PaddedState& root, uint64_t offset, uint32_t length, PaddedState& out) const {
         memcpy(out.bytes, root.bytes, sizeof out.bytes);
-        const uint8_t* p = data_.get() + offset;
+        const uint8_t* p = data_ + offset;
         const uint8_t* end = p + length;
         while (p < end) {
             uint32_t head[2];
@@ -94,7 +105,7 @@ public:
     size_t used() const { return used_; }
 
 private:
-    std::unique_ptr<uint8_t[]> data_;
+    uint8_t* data_ = nullptr;
     size_t capacity_;
     size_t used_ = 0;
 };
