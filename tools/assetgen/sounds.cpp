@@ -71,10 +71,13 @@ std::vector<int16_t> render_sound(const SoundEffect& effect) {
 
 std::vector<uint8_t> encode_wav(const std::vector<int16_t>& samples, int rate) {
     std::vector<uint8_t> out;
+    out.reserve(44 + samples.size() * 2);  // the header, then two bytes a sample
     auto put = [&out](uint32_t v, int bytes) {
         for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
     };
-    auto tag = [&out](const char* t) { out.insert(out.end(), t, t + 4); };
+    auto tag = [&out](const char* t) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(t[i]));
+    };
     const uint32_t data_bytes = static_cast<uint32_t>(samples.size() * 2);
     tag("RIFF");
     put(36 + data_bytes, 4);
