@@ -6,7 +6,12 @@
 //                                     the file); report rooms, deaths, fruit
 //   climb search ROOM [x,y ...]       find buttons that leave the room
 //                                     through the top, passing the given
-//                                     points in order; ROOM entered fresh
+//                                     points in order; ROOM entered fresh.
+//                                     CLIMB_SHOW draws the path, CLIMB_DASHES
+//                                     sets the dash count, CLIMB_NO_ORB takes
+//                                     the big chest away, CLIMB_FRUIT wants
+//                                     the fruit too, CLIMB_BEAM widens the
+//                                     search (600 states a step)
 //   climb chain FIRST LAST DIR [ROUTES]
 //                                     play from the title, replaying the
 //                                     rooms before FIRST from DIR/rooms and
@@ -67,6 +72,17 @@ GameObject* find_kind(int kind) {
 GameObject* player() { return find_kind(PLAYER); }
 
 bool tile_solid(int tile) { return tile >= 0 && tile < 128 && (TestHost::get().flags[tile] & 1); }
+
+// With CLIMB_FRUIT set, a room counts as left only with its fruit taken;
+// until then the climber heads for the fruit, or for what hides it.
+bool want_fruit() { return getenv("CLIMB_FRUIT") != nullptr; }
+
+const GameObject* fruit_target() {
+    const int order[] = {FRUIT, FLY_FRUIT, KEY, CHEST, FAKE_WALL};
+    for (int kind : order)
+        if (const GameObject* o = find_kind(kind)) return o;
+    return nullptr;
+}
 
 // In the summit room the goal is the flag, not the top edge.
 bool summit_reached() {
@@ -134,6 +150,7 @@ uint64_t state_key() {
     h = mix(h, key_collected);
     h = mix(h, player_on_hold);
     h = mix(h, freeze_frames);
+    if (room_number() < 30) h = mix(h, fruit_taken[room_number()]);
     for (const GameObject& o : object_pool) {
         if (!o.active) continue;
         switch (o.kind) {
@@ -210,6 +227,7 @@ bool search_room(const std::vector<Point>& route, int beam, int max_layers, Butt
                 if (summit_reached()) o = Outcome::Left;
                 if (o == Outcome::Left) {
                     if (frontier[i].waypoint < route.size()) continue;
+                    if (want_fruit() && room < 30 && !fruit_taken[room]) continue;
                     load(frontier[i].state);
                     found = frontier[i].inputs;
                     play_action(acts[a], k, room, &found);
@@ -221,8 +239,11 @@ bool search_room(const std::vector<Point>& route, int beam, int max_layers, Butt
                 if (!seen.insert(key).second) continue;
                 const GameObject* q = player();
                 int score;
+                const GameObject* fruit = want_fruit() && room < 30 && !fruit_taken[room] ? fruit_target() : nullptr;
                 if (wp < route.size()) {
                     score = distance_to(route[wp]);
+                } else if (fruit) {
+                    score = distance_to({fruit->x.raw >> 16, fruit->y.raw >> 16}) + 1000;
                 } else if (const GameObject* flag = room == 30 ? find_kind(FLAG) : nullptr) {
                     score = distance_to({flag->x.raw >> 16, flag->y.raw >> 16});
                 } else {
@@ -357,7 +378,7 @@ int cmd_search(int room, const std::vector<Point>& route, int beam) {
     if (getenv("CLIMB_NO_ORB"))
         while (GameObject* chest = find_kind(BIG_CHEST)) remove_object(*chest);
     Buttons found;
-    if (!search_room(route, beam, 150, found)) {
+    if (!search_room(route, beam, want_fruit() ? 300 : 150, found)) {
         printf("room %d: no way out found\n", room);
         return 1;
     }
@@ -424,17 +445,14 @@ int cmd_chain(int first, int last, const std::string& outdir, const std::string&
 int cmd_probe() {
     fresh_game();
     TestHost& host = TestHost::get();
-    const char* rows[16];
-    for (int y = 0; y < 16; ++y) rows[y] = y >= 14 ? "################" : "................";
-    rows[13] = "P...............";
-    std::vector<const char*> v(rows, rows + 16);
+    // An open room 0: ground on the two lowest rows, the spawn at the left.
     for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) host.set_tile(x, y, rows[y][x] == '#' ? 32 : rows[y][x] == 'P' ? 1 : 0);
+        for (int x = 0; x < 16; ++x) host.set_tile(x, y, y >= 14 ? 32 : 0);
     host.set_tile(0, 13, 1);
     enter_room(0, 0);
     const int deaths = death_count;
     while (!player()) frame(0, 0, deaths);
-    if (getenv("PROBE_TRACE")) fprintf(stderr, "tile below %d, player y %d\n", host.tile(0, 14), player()->y.raw >> 16);
+
     for (int i = 0; i < 3; ++i) frame(0, 0, deaths);
     const Block ground = save();
     struct Test {
@@ -471,7 +489,6 @@ int cmd_probe() {
             p = player();
             if (!p) break;
             const int y = p->y.raw >> 16, x = p->x.raw >> 16;
-            if (getenv("PROBE_TRACE")) fprintf(stderr, "  %zu: b=%d x=%d y=%d sy=%d gr=%d jb=%d\n", i, t.seq[i], x, y, p->speed_y.raw, p->ground_grace, p->jump_buffer);
             top = std::min(top, y);
             if (y < y0) left_ground = true, ++air_frames;
             if (left_ground && y >= y0 && far == x0) far = x;
