@@ -130,7 +130,6 @@ TEST(ShippedArt, EmptyCellDrawsNothingAndEveryRoleCellIsDrawn) {
     const SpriteSheet& sprites = shipped_sprites();
     EXPECT_TRUE(cell_is_empty(sprites.sheet, 0)) << "map cells holding 0 must stay empty";
     for (int cell = 1; cell < kCellCount; ++cell) {
-        if (cell == 21 || cell == 78) continue;  // the only cells without a role
         EXPECT_FALSE(cell_is_empty(sprites.sheet, cell)) << "cell " << cell;
         EXPECT_FALSE(sprites.names[cell].empty()) << "cell " << cell;
     }
