@@ -16,6 +16,26 @@ bool is_loaded_number(int n) { return std::find(std::begin(kSoundNumbers), std::
 // Headroom kept below full scale.
 constexpr double kPeakLimit = 0.9;
 
+// What is left of an offset after the waves themselves are centred (a low
+// sine glide, a few noise levels) is taken out with one raised-cosine swell
+// over the whole effect: far below hearing for all but the shortest ticks,
+// and zero at both ends, so the effect still starts and ends in silence.
+void remove_offset(std::vector<float>& mix) {
+    const size_t n = mix.size();
+    if (n < 3) return;
+    double sum = 0.0;
+    for (float v : mix) sum += v;
+    const double kPi = 3.14159265358979323846;
+    double window_sum = 0.0;
+    std::vector<double> window(n);
+    for (size_t i = 0; i < n; ++i) {
+        window[i] = 0.5 - 0.5 * std::cos(2.0 * kPi * static_cast<double>(i) / static_cast<double>(n - 1));
+        window_sum += window[i];
+    }
+    const double scale = sum / window_sum;
+    for (size_t i = 0; i < n; ++i) mix[i] -= static_cast<float>(scale * window[i]);
+}
+
 }  // namespace
 
 std::vector<SoundEffect> read_sound_table(const std::string& path) {
@@ -59,6 +79,7 @@ std::vector<int16_t> render_sound(const SoundEffect& effect) {
     // One sample past the last tone's end, so the file ends on a zero.
     std::vector<float> mix(static_cast<size_t>(std::ceil(end * kSoundRate)) + 2, 0.0f);
     for (const Tone& tone : effect.tones) render_tone(tone, kSoundRate, mix, false);
+    remove_offset(mix);
 
     std::vector<int16_t> samples(mix.size());
     for (size_t i = 0; i < mix.size(); ++i) {

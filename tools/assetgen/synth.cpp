@@ -163,7 +163,9 @@ void render_tone(const Tone& tone, int rate, std::vector<float>& buffer, bool wr
         double sample = 0.0;
         switch (tone.wave) {
         case Wave::Square:
-            sample = phase < tone.duty ? 1.0 : -1.0;
+            // Centred on zero: a narrow pulse spends most of its time low,
+            // and left as it is that offset adds up to a thump and a DC shift.
+            sample = (phase < tone.duty ? 1.0 : -1.0) - (2.0 * tone.duty - 1.0);
             sample += blep(phase, step);
             sample -= blep(std::fmod(phase + 1.0 - tone.duty, 1.0), step);
             break;
