@@ -48,6 +48,34 @@ TEST(RoomSource, TerrainPiecesFollowTheirNeighbours) {
     EXPECT_EQ(room.tile[0][0], 0);
 }
 
+// The breakable wall is drawn as the rock's inside, so the ground around it
+// must run on into it: no snow cap below it, no faces framing it.
+TEST(RoomSource, GroundRunsOnIntoABreakableWall) {
+    std::vector<std::string> rows = open_rows();
+    rows[4] = "####............";
+    rows[5] = "#W.#............";
+    rows[6] = "#..#............";
+    rows[7] = "####............";
+    rows[8] = "####............";
+    RoomTiles room;
+    std::string error;
+    ASSERT_TRUE(parse_room(source("map\n", rows), "t", 0, room, error)) << error;
+    EXPECT_EQ(room.tile[5][1], 64);
+    EXPECT_EQ(room.tile[5][2], 0) << "the rest of the wall's footprint stays free";
+    const struct {
+        int x, y, tile;
+        const char* where;
+    } around[] = {
+        {1, 4, 33, "above, under open sky: a top surface, not a ledge"},
+        {2, 4, 33, "above, under open sky"},
+        {0, 6, 37, "left: inside rock"},
+        {3, 5, 38, "right: only the open side shows a face"},
+        {1, 7, 37, "below: inside rock, no snow cap"},
+        {2, 7, 37, "below"},
+    };
+    for (const auto& a : around) EXPECT_EQ(room.tile[a.y][a.x], a.tile) << a.where;
+}
+
 TEST(RoomSource, SymbolsLegendAndRawRows) {
     std::vector<std::string> rows = open_rows();
     rows[0] = "P^v><SBFfwkcMGx.";

@@ -12,6 +12,7 @@ namespace {
 constexpr uint8_t kGroundPiece[16] = {55, 51, 52, 48, 35, 39, 32, 36, 54, 50, 53, 49, 34, 38, 33, 37};
 constexpr uint8_t kIcePiece[16] = {66, 67, 68, 69, 82, 83, 84, 85, 98, 99, 100, 101, 114, 115, 116, 117};
 constexpr uint8_t kGroundInsideVariant = 72;
+constexpr uint8_t kBreakableWallTile = 64;  // the top-left cell of its 2 x 2
 
 enum Material : uint8_t { kNone = 0, kGround = 1, kIce = 2 };
 
@@ -23,7 +24,7 @@ struct Fixed {
 // Symbols with a fixed meaning in every room.
 constexpr Fixed kFixedLegend[] = {
     {'.', 0},  {'"', 44}, {'P', 1},  {'^', 17}, {'v', 27},  {'>', 43}, {'<', 59},
-    {'S', 18}, {'B', 22}, {'F', 23}, {'f', 26}, {'w', 28}, {'W', 64},  {'k', 8},  {'c', 20},
+    {'S', 18}, {'B', 22}, {'F', 23}, {'f', 26}, {'w', 28}, {'W', kBreakableWallTile},  {'k', 8},  {'c', 20},
     {'M', 86}, {'C', 96}, {'G', 118}, {'=', 11}, {'+', 12},
 };
 constexpr char kGroundSymbol = '#';
@@ -82,6 +83,17 @@ std::string describe_char(char c) {
     return buf;
 }
 
+// Whether cell (x, y) lies under a breakable wall, which covers its own cell
+// and the three to its right and below.
+bool covered_by_breakable_wall(const RoomTiles& tiles, int x, int y) {
+    for (int dy = 0; dy <= 1; ++dy)
+        for (int dx = 0; dx <= 1; ++dx) {
+            const int wx = x - dx, wy = y - dy;
+            if (wx >= 0 && wy >= 0 && tiles.tile[wy][wx] == kBreakableWallTile) return true;
+        }
+    return false;
+}
+
 // Picks the edge, corner or inside piece of every terrain cell; outside the
 // room counts as the same material, so terrain runs on into the next room.
 void choose_terrain(const Material (&material)[kRoomCells][kRoomCells], int room, RoomTiles& out) {
@@ -91,6 +103,9 @@ void choose_terrain(const Material (&material)[kRoomCells][kRoomCells], int room
             if (m == kNone) continue;
             auto same = [&](int cx, int cy) {
                 if (cx < 0 || cy < 0 || cx >= kRoomCells || cy >= kRoomCells) return true;
+                // A breakable wall is drawn as rock: the ground around it
+                // runs on into it instead of framing it with edges.
+                if (m == kGround && covered_by_breakable_wall(out, cx, cy)) return true;
                 return material[cy][cx] == m;
             };
             const int mask = (same(x, y - 1) ? 1 : 0) | (same(x + 1, y) ? 2 : 0) | (same(x, y + 1) ? 4 : 0) |
