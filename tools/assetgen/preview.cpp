@@ -35,6 +35,13 @@ struct Console {
                 if (v) set(x + i, y + j, colour ? colour : v);
             }
     }
+    // A 16 x 16 piece: `first` and its right neighbour over the two below.
+    void quad(const Sheet& sheet, int first, int x, int y) {
+        cell(sheet, first, x, y);
+        cell(sheet, first + 1, x + 8, y);
+        cell(sheet, first + kCellsPerRow, x, y + 8);
+        cell(sheet, first + kCellsPerRow + 1, x + 8, y + 8);
+    }
     void print(const Sheet& font, const std::string& text, int x, int y, int colour) {
         for (size_t i = 0; i < text.size(); ++i)
             cell(font, text[i] & 127, x + 4 * static_cast<int>(i), y, false, colour);
@@ -93,7 +100,8 @@ int put_sheet_grid(RgbImage& image, const Sheet& sheet, const Sheet& font, int o
 int terrain_tile(const char* const* sketch, int rows, int x, int y, char solid, int base) {
     auto at = [&](int cx, int cy) {
         if (cx < 0 || cy < 0 || cy >= rows || cx >= static_cast<int>(std::strlen(sketch[cy]))) return true;
-        return sketch[cy][cx] == solid;
+        // A breakable wall (W) is drawn as rock, so the ground runs on into it.
+        return sketch[cy][cx] == solid || (solid == '#' && sketch[cy][cx] == 'W');
     };
     static const int kSolid[16] = {55, 51, 52, 48, 35, 39, 32, 36, 54, 50, 53, 49, 34, 38, 33, 37};
     int mask = (at(x, y - 1) ? 1 : 0) | (at(x + 1, y) ? 2 : 0) | (at(x, y + 1) ? 4 : 0) | (at(x - 1, y) ? 8 : 0);
@@ -105,19 +113,19 @@ int terrain_tile(const char* const* sketch, int rows, int x, int y, char solid, 
 const char* const kScene[16] = {
     "####vvvv####..##",
     "#wwwQwww...e.FF#",
-    "#wwKww..O......#",
-    "#ww.n....k.....#",
+    "#wwKww..O..A...#",
+    "#ww.n....k.BB..#",
     "#w..T....####..#",
     "#w..I.gsy#ii#..#",
     "#...I()###ii#<.#",
-    "#...L###.####..#",
+    "#...L###.#XX#..#",
     "#..###.#.....=.#",
     "#..#ww.........#",
-    "#..#wwh.MlRP.ZZ#",
-    "#..#wCD########>",
-    "#^^######...#..#",
-    "####...J.@.uX.f#",
-    "#....iiii###^^##",
+    "#..#wwCDMlRP.ZZ#",
+    "#..#ww#########>",
+    "#^^###WW#...#..#",
+    "######WW#J@h..f#",
+    "########ii##^^##",
     "################",
 };
 
@@ -131,6 +139,8 @@ int scene_tile(int i, int j) {
     case 'K': return 88;
     case 'n': return 103;
     case 'h': return 104;
+    case 'A': return 21;
+    case 'B': return 78;
     case 'v': return 27;
     case '^': return 17;
     case '<': return 59;
@@ -180,6 +190,9 @@ void draw_scene(Console& c, const Sheet& sprites) {
             case 'J': c.cell(sprites, 18, x, y); break;
             case '@': c.cell(sprites, 1, x, y); break;
             case 'f': c.cell(sprites, 26, x, y); break;
+            case 'W':
+                if (i > 0 && j > 0 && kScene[j][i - 1] != 'W' && kScene[j - 1][i] != 'W') c.quad(sprites, 64, x, y);
+                break;
             default: break;
             }
         }
@@ -195,6 +208,55 @@ void draw_climber_row(Console& c, const Sheet& sprites, int y, int hair, bool fl
         for (int k = 4; k >= 0; --k) c.circle(ax + (flip ? k : -k) / 2, y + 3 + (k + 1) / 2, kRadius[k], 8);
         c.cell(sprites, pose, x, y, flip);
         c.reset_palette();
+    }
+}
+
+void draw_climbers(Console& p, const Sheet& sprites, int upper_sky, int lower_sky) {
+    p.rect(0, 0, 127, 127, upper_sky);
+    p.rect(0, 64, 127, 127, lower_sky);
+    const int hairs[4] = {8, 12, 7, 11};
+    for (int k = 0; k < 4; ++k) {
+        draw_climber_row(p, sprites, 4 + k * 15, hairs[k], false);
+        draw_climber_row(p, sprites, 68 + k * 15, hairs[k], true);
+    }
+}
+
+void draw_objects(Console& o, const Sheet& sprites, int upper_sky, int lower_sky) {
+    o.rect(0, 0, 127, 127, upper_sky);
+    o.rect(0, 64, 127, 127, lower_sky);
+    for (int half = 0; half < 2; ++half) {
+        int y = half * 64;
+        int x = 4;
+        for (int n : {8, 9, 10, 18, 19, 20, 23, 24, 25, 26, 29, 30, 31, 102}) {
+            o.cell(sprites, n, x, y + 4);
+            x += 9;
+        }
+        o.cell(sprites, 22, 4, y + 16);
+        o.cell(sprites, 13, 4, y + 22);
+        o.cell(sprites, 22, 14, y + 16);
+        o.cell(sprites, 14, 14, y + 22);
+        o.cell(sprites, 22, 24, y + 16);
+        o.cell(sprites, 15, 24, y + 22);
+        for (int w = 0; w < 3; ++w) {
+            int fx = 44 + w * 22;
+            o.cell(sprites, 45 + w, fx - 6, y + 16, true);
+            o.cell(sprites, 28, fx, y + 18);
+            o.cell(sprites, 45 + w, fx + 6, y + 16);
+        }
+        o.cell(sprites, 11, 4, y + 34);
+        o.cell(sprites, 12, 12, y + 34);
+        for (int f = 0; f < 3; ++f) o.cell(sprites, 118 + f, 26 + f * 10, y + 34);
+        o.quad(sprites, 96, 60, y + 32);
+        o.cell(sprites, 112, 80, y + 40);
+        o.cell(sprites, 113, 88, y + 40);
+        o.quad(sprites, 64, 100, y + 32);
+        for (int i = 0; i < 7; ++i) {
+            o.cell(sprites, 105 + i, 4 + 8 * i, y + 46);
+            o.cell(sprites, 121 + i, 4 + 8 * i, y + 54);
+        }
+        o.cell(sprites, 86, 72, y + 52);
+        static const int kSpikes[4] = {17, 27, 43, 59};
+        for (int s = 0; s < 4; ++s) o.cell(sprites, kSpikes[s], 84 + 9 * s, y + 52);
     }
 }
 
@@ -230,7 +292,7 @@ RgbImage make_contact_sheet(const Sheet& sprites, const Sheet& font) {
 }
 
 RgbImage make_preview(const Sheet& sprites) {
-    RgbImage image(2 * 128 * kScale + 24, 2 * 128 * kScale + 24, {12, 12, 16});
+    RgbImage image(2 * 128 * kScale + 24, 3 * 128 * kScale + 40, {12, 12, 16});
     Console c;
     draw_scene(c, sprites);
     put_console(image, c, 8, 8);
@@ -266,62 +328,18 @@ RgbImage make_preview(const Sheet& sprites) {
         }
     put_console(image, t, 16 + 128 * kScale, 8);
 
-    // The climber's poses with each hair colour, facing both ways.
-    Console p;
-    p.rect(0, 0, 127, 127, 0);
-    p.rect(0, 64, 127, 127, 2);
-    const int hairs[4] = {8, 12, 7, 11};
-    for (int k = 0; k < 4; ++k) {
-        draw_climber_row(p, sprites, 4 + k * 15, hairs[k], false);
-        draw_climber_row(p, sprites, 68 + k * 15, hairs[k], true);
+    // The climbers and the objects on the four skies the game shows: black
+    // and its dark blue clouds before the orb, purple and its pink clouds
+    // after it.
+    const int skies[2][2] = {{0, 2}, {1, 14}};
+    for (int row = 0; row < 2; ++row) {
+        Console p;
+        draw_climbers(p, sprites, skies[row][0], skies[row][1]);
+        put_console(image, p, 8, 16 + (row + 1) * (128 * kScale + 8));
+        Console o;
+        draw_objects(o, sprites, skies[row][0], skies[row][1]);
+        put_console(image, o, 16 + 128 * kScale, 16 + (row + 1) * (128 * kScale + 8));
     }
-    put_console(image, p, 8, 16 + 128 * kScale);
-
-    // The objects and the title logo in the alternate background colour.
-    Console o;
-    o.rect(0, 0, 127, 127, 0);
-    o.rect(0, 64, 127, 127, 2);
-    for (int half = 0; half < 2; ++half) {
-        int y = half * 64;
-        int x = 4;
-        for (int n : {8, 9, 10, 18, 19, 20, 23, 24, 25, 26, 29, 30, 31, 102}) {
-            o.cell(sprites, n, x, y + 4);
-            x += 9;
-        }
-        o.cell(sprites, 22, 4, y + 16);
-        o.cell(sprites, 13, 4, y + 22);
-        o.cell(sprites, 22, 14, y + 16);
-        o.cell(sprites, 14, 14, y + 22);
-        o.cell(sprites, 22, 24, y + 16);
-        o.cell(sprites, 15, 24, y + 22);
-        for (int w = 0; w < 3; ++w) {
-            int fx = 44 + w * 22;
-            o.cell(sprites, 45 + w, fx - 6, y + 16, true);
-            o.cell(sprites, 28, fx, y + 18);
-            o.cell(sprites, 45 + w, fx + 6, y + 16);
-        }
-        o.cell(sprites, 11, 4, y + 34);
-        o.cell(sprites, 12, 12, y + 34);
-        for (int f = 0; f < 3; ++f) o.cell(sprites, 118 + f, 26 + f * 10, y + 34);
-        o.cell(sprites, 96, 60, y + 32);
-        o.cell(sprites, 97, 68, y + 32);
-        o.cell(sprites, 112, 60, y + 40);
-        o.cell(sprites, 113, 68, y + 40);
-        o.cell(sprites, 112, 80, y + 40);
-        o.cell(sprites, 113, 88, y + 40);
-        o.cell(sprites, 64, 100, y + 32);
-        o.cell(sprites, 65, 108, y + 32);
-        o.cell(sprites, 80, 100, y + 40);
-        o.cell(sprites, 81, 108, y + 40);
-        for (int i = 0; i < 7; ++i) {
-            o.cell(sprites, 105 + i, 4 + 8 * i, y + 46);
-            o.cell(sprites, 121 + i, 4 + 8 * i, y + 54);
-        }
-        o.cell(sprites, 86, 72, y + 52);
-        static const int kSpikes[4] = {17, 27, 43, 59};
-        for (int s = 0; s < 4; ++s) o.cell(sprites, kSpikes[s], 84 + 9 * s, y + 52);
-    }
-    put_console(image, o, 16 + 128 * kScale, 16 + 128 * kScale);
     return image;
 }
 
