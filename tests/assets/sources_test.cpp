@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <vector>
 #include <string>
 
 #include "music.h"
@@ -301,5 +304,65 @@ TEST(MusicLoops, ShippedTracksComeRoundWithoutASeamAndLastTheirTime) {
         EXPECT_GE(seconds, 30.0) << score.name;
         EXPECT_LE(seconds, 90.0) << score.name;
         expect_seamless(score);
+    }
+}
+
+// The notes that start in one four-bar phrase of a score, each as its sound,
+// pitch and place in the phrase, in order: two phrases with equal lists
+// sound the same.
+std::vector<std::string> phrase_notes(const Score& score, int phrase) {
+    const double phrase_seconds = 16 * 60.0 / score.tempo;
+    std::vector<std::string> notes;
+    for (const Tone& note : score.notes) {
+        const double at = note.start / phrase_seconds - phrase;
+        if (at < -1e-6 || at >= 1.0 - 1e-6) continue;
+        const long step = std::lround(at * 16 * score.steps_per_beat);
+        char text[160];
+        std::snprintf(text, sizeof text, "%d %.3f %.4f %.1f %.1f %ld %.4f", static_cast<int>(note.wave), note.duty,
+                      note.volume, note.freq_from, note.freq_to, step, note.hold);
+        notes.push_back(text);
+    }
+    std::sort(notes.begin(), notes.end());
+    return notes;
+}
+
+// The bass of a phrase: bar by bar, the lowest steady note that starts in
+// the bar (drums glide, so they are left out), -1 for a bar without one.
+std::vector<int> phrase_bass(const Score& score, int phrase) {
+    std::vector<int> bass(4, -1);
+    const double bar_seconds = 4 * 60.0 / score.tempo;
+    for (const Tone& note : score.notes) {
+        const double at = note.start / bar_seconds - 4.0 * phrase;
+        if (at < -1e-6 || at >= 4.0 - 1e-6 || note.wave == Wave::Noise || note.freq_from != note.freq_to) continue;
+        const int bar = std::min(3, static_cast<int>(at + 1e-6));
+        const int midi = static_cast<int>(std::lround(69.0 + 12.0 * std::log2(note.freq_from / 440.0)));
+        if (bass[static_cast<size_t>(bar)] < 0 || midi < bass[static_cast<size_t>(bar)]) bass[static_cast<size_t>(bar)] = midi;
+    }
+    return bass;
+}
+
+// A loop is heard going round: no four-bar phrase may play three times in a
+// row, counting across the point where the track starts again, and a track
+// needs a second section on other chords (told by its bass), not only the
+// same chords with another tune.
+TEST(MusicForm, ShippedTracksVaryTheirPhrasesAndHaveContrastingSections) {
+    for (const Score& score : read_scores(kAssets + "/music")) {
+        const double phrase_frames = 16 * 60.0 / score.tempo * kMusicRate;
+        const int phrases = static_cast<int>(std::lround(static_cast<double>(score.frames) / phrase_frames));
+        ASSERT_GE(phrases, 3) << score.name;
+        EXPECT_NEAR(static_cast<double>(score.frames), phrases * phrase_frames, 2.0)
+            << score.name << ": the loop is not a whole number of four-bar phrases";
+        std::vector<std::vector<std::string>> notes;
+        std::set<std::vector<int>> bass_lines;
+        for (int p = 0; p < phrases; ++p) {
+            notes.push_back(phrase_notes(score, p));
+            bass_lines.insert(phrase_bass(score, p));
+        }
+        for (int p = 0; p < phrases; ++p) {
+            const int next = (p + 1) % phrases, after = (p + 2) % phrases;
+            EXPECT_FALSE(notes[p] == notes[next] && notes[p] == notes[after])
+                << score.name << ": phrase " << p + 1 << " plays three times in a row";
+        }
+        EXPECT_GE(bass_lines.size(), 2u) << score.name << ": every phrase walks the same bass";
     }
 }
