@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -47,6 +48,32 @@ uint32_t le(const std::string& bytes, size_t at, int size) {
     uint32_t v = 0;
     for (int i = size - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
     return v;
+}
+
+// The samples of a 16-bit mono WAV file the generator wrote.
+std::vector<int> wav_samples(const std::string& file) {
+    const std::string bytes = assetgen::read_file(file);
+    std::vector<int> s;
+    if (bytes.size() < 44) return s;
+    const size_t count = std::min<size_t>(le(bytes, 40, 4), bytes.size() - 44) / 2;
+    for (size_t i = 0; i < count; ++i) s.push_back(static_cast<int16_t>(le(bytes, 44 + 2 * i, 2)));
+    return s;
+}
+
+// How loud each 10 ms of a sound is, as a share of its loudest 10 ms.
+std::vector<double> loudness_course(const std::vector<int>& s) {
+    const size_t window = 22050 / 100;
+    std::vector<double> course;
+    double loudest = 0.0;
+    for (size_t at = 0; at < s.size(); at += window) {
+        double energy = 0.0;
+        const size_t end = std::min(s.size(), at + window);
+        for (size_t i = at; i < end; ++i) energy += static_cast<double>(s[i]) * s[i];
+        course.push_back(std::sqrt(energy / static_cast<double>(end - at)));
+        loudest = std::max(loudest, course.back());
+    }
+    for (double& v : course) v /= loudest > 0.0 ? loudest : 1.0;
+    return course;
 }
 
 std::vector<std::string> expected_names() {
@@ -170,6 +197,80 @@ TEST_F(GeneratedFiles, SoundsArePcmMono16Bit22050AndQuietAtBothEnds) {
         EXPECT_EQ(chunk->alen, 2 * count) << name;
         Mix_FreeChunk(chunk);
     }
+}
+
+TEST_F(GeneratedFiles, EffectsCarryNoOffsetAndNoTwoShareTheirCourse) {
+    std::map<int, std::vector<double>> courses;
+    for (int n : kSoundNumbers) {
+        const std::vector<int> s = wav_samples(path("snd" + std::to_string(n) + ".wav"));
+        ASSERT_FALSE(s.empty()) << "snd" << n;
+        double sum = 0.0;
+        for (int v : s) sum += v;
+        // An offset pushes the speaker off centre for the whole effect: a
+        // thump at its start and end, and less headroom for the rest.
+        EXPECT_LE(std::fabs(sum / static_cast<double>(s.size()) / 32767.0), 0.005) << "snd" << n;
+        courses[n] = loudness_course(s);
+    }
+    // Two effects whose loudness rises and falls the same way, 10 ms by
+    // 10 ms, are one sound at two pitches to a listener: within 0.15 of the
+    // peak everywhere is that close (the nearest two different effects here
+    // stay about 0.2 apart; one sound moved in pitch stays within 0.05).
+    for (auto a = courses.begin(); a != courses.end(); ++a)
+        for (auto b = std::next(a); b != courses.end(); ++b) {
+            double widest = 0.0;
+            for (size_t i = 0; i < std::max(a->second.size(), b->second.size()); ++i) {
+                const double x = i < a->second.size() ? a->second[i] : 0.0;
+                const double y = i < b->second.size() ? b->second[i] : 0.0;
+                widest = std::max(widest, std::fabs(x - y));
+            }
+            EXPECT_GT(widest, 0.15) << "snd" << a->first << " and snd" << b->first << " rise and fall alike";
+        }
+}
+
+// What a player must read, against the four skies it is seen on: black with
+// dark blue clouds before the orb, purple with pink clouds after it (colours
+// 0, 1, 2 and 14; the back wall is dark blue as well, and 0 is transparent in
+// the sheet, so 1, 2 and 14 are what a cell can hold). A pixel in one of
+// those colours vanishes on one of the skies, so a cell may
+// spend at most one drawn pixel in eight on them: enough for a pair of eyes
+// or a one-pixel seam, never enough to carry its shape.
+TEST_F(GeneratedFiles, ReadableObjectsKeepOffTheSkyColours) {
+    struct Readable {
+        const char* what;
+        std::vector<int> cells;
+    };
+    const Readable readable[] = {
+        {"climber", {1, 2, 3, 4, 5, 6, 7}},
+        {"key", {8, 9, 10}},
+        {"moving platform", {11, 12}},
+        {"spikes", {17, 27, 43, 59}},
+        {"spring", {18, 19}},
+        {"chest", {20}},
+        {"balloon", {22}},
+        {"falling block", {23, 24, 25}},
+        {"fruit", {26, 28}},
+        {"wings", {45, 46, 47}},
+        {"big chest", {96, 97, 112, 113}},
+        {"orb", {102}},
+        {"summit flag", {118, 119, 120}},
+    };
+    SDL_Surface* sheet = SDL_LoadBMP(path("gfx.bmp").c_str());
+    ASSERT_NE(sheet, nullptr) << SDL_GetError();
+    ASSERT_EQ(sheet->format->BytesPerPixel, 1);
+    for (const Readable& r : readable)
+        for (int cell : r.cells) {
+            int drawn = 0, on_sky = 0;
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x) {
+                    const int v = static_cast<const uint8_t*>(sheet->pixels)[(cell / 16 * 8 + y) * sheet->pitch + cell % 16 * 8 + x];
+                    drawn += v != 0;
+                    on_sky += v == 1 || v == 2 || v == 14;
+                }
+            ASSERT_GT(drawn, 0) << r.what << " cell " << cell;
+            EXPECT_LE(on_sky * 8, drawn) << r.what << " cell " << cell << ": " << on_sky << " of " << drawn
+                                         << " pixels in sky colours";
+        }
+    SDL_FreeSurface(sheet);
 }
 
 TEST_F(GeneratedFiles, MusicLoadsInSdlMixerAndLoopsOverItsWholeLength) {
