@@ -5,6 +5,7 @@
 
 #include "audio.h"
 #include "console.h"
+#include "console_sdl.h"
 #include "overlay.h"
 
 void data_path(const char* file_name, char out[4096]) {
@@ -87,15 +88,19 @@ bool draw_loading_picture(SDL_Surface* picture) {
     return true;
 }
 
-void load_assets(Console& console, void (*present)()) {
+void load_assets(Console& console, SheetSurfaces& sheets, void (*present)()) {
     puts("now loading...");
-    if (draw_loading_picture(console.picture) && present) present();
+    SDL_Surface* picture = surface_over(console.picture);
+    const bool shown = picture && draw_loading_picture(picture);
+    SDL_FreeSurface(picture);
+    if (shown && present) present();
     printf("loading %s...", "gfx.bmp");
-    load_sheet("gfx.bmp", &console.sprite_sheet);
+    load_sheet("gfx.bmp", &sheets.sprites);
     puts("done");
     printf("loading %s...", "font.bmp");
-    load_sheet("font.bmp", &console.font_sheet);
+    load_sheet("font.bmp", &sheets.font);
     puts("done");
+    use_sheets(console, sheets);
     fflush(stdout);
     load_sounds();
     load_music();

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 struct Console;
+struct SheetSurfaces;
 
 constexpr int kDataPathSize = 4096;
 
@@ -26,8 +27,8 @@ extern const unsigned char kLoadingPicture[202];
 bool draw_loading_picture(SDL_Surface* picture);
 
 // The loading sequence: "now loading...", the loading picture (presented
-// once through present), both sheets into the console, then the sounds and
-// the music, each with its progress lines.
-void load_assets(Console& console, void (*present)());
+// once through present), both sheets into sheets and the console, then the
+// sounds and the music, each with its progress lines.
+void load_assets(Console& console, SheetSurfaces& sheets, void (*present)());
 
 #endif

@@ -1,5 +1,6 @@
 #include "console.h"
 
+#include <stddef.h>
 #include <string.h>
 
 #include <algorithm>
@@ -25,102 +26,74 @@ int64_t floor_div(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1)
 
 // Window pixels per console pixel; 0 when the picture cannot hold the console.
 int picture_scale(const Console& c) {
-    if (!c.picture) return 0;
-    const int side = c.picture->w < c.picture->h ? c.picture->w : c.picture->h;
+    if (!c.picture.pixels) return 0;
+    const int side = c.picture.width < c.picture.height ? c.picture.width : c.picture.height;
     return side / kConsoleSize;
 }
 
 const uint32_t* mapped_colours(Console& c) {
-    if (c.mapped_dirty || c.mapped_format != c.picture->format) {
+    if (c.mapped_dirty) {
         for (int i = 0; i < kPaletteSize; ++i) {
             const ConsoleColour& col = c.draw_palette[i];
-            c.mapped[i] = SDL_MapRGB(c.picture->format, col.r, col.g, col.b);
+            const uint8_t bytes[4] = {col.r, col.g, col.b, 255};
+            memcpy(&c.mapped[i], bytes, sizeof bytes);
         }
-        c.mapped_format = c.picture->format;
         c.mapped_dirty = false;
     }
     return c.mapped;
 }
 
-// Holds the picture's pixels open for one drawing operation.
+// Writes whole console pixels into the picture.
 class PixelAccess {
 public:
-    explicit PixelAccess(Console& c) : c_(c), scale_(picture_scale(c)) {
+    explicit PixelAccess(Console& c) : scale_(picture_scale(c)) {
         if (scale_ == 0) return;
-        if (SDL_MUSTLOCK(c.picture) && SDL_LockSurface(c.picture) != 0) {
-            scale_ = 0;
-            return;
-        }
         colours_ = mapped_colours(c);
-        pixels_ = static_cast<uint8_t*>(c.picture->pixels);
-        pitch_ = c.picture->pitch;
-        bpp_ = c.picture->format->BytesPerPixel;
+        pixels_ = c.picture.pixels;
+        pitch_ = c.picture.pitch;
     }
-    ~PixelAccess() {
-        if (scale_ != 0 && SDL_MUSTLOCK(c_.picture)) SDL_UnlockSurface(c_.picture);
-    }
-    PixelAccess(const PixelAccess&) = delete;
-    PixelAccess& operator=(const PixelAccess&) = delete;
 
     bool ok() const { return scale_ != 0; }
 
-    // Console pixel (x, y), already inside 0..127, in palette colour index.
-    void put(int x, int y, int index) {
+    // Console pixels x0..x1-1 of row y, already inside 0..127, in palette
+    // colour index.
+    void put_run(int x0, int x1, int y, int index) {
         const uint32_t pixel = colours_[index];
-        uint8_t* row = pixels_ + static_cast<ptrdiff_t>(y) * scale_ * pitch_ +
-                       static_cast<ptrdiff_t>(x) * scale_ * bpp_;
+        uint8_t* row = pixels_ + static_cast<ptrdiff_t>(y) * scale_ * pitch_ + static_cast<ptrdiff_t>(x0) * scale_ * 4;
+        const int count = (x1 - x0) * scale_;
         for (int m = 0; m < scale_; ++m, row += pitch_) {
-            switch (bpp_) {
-                case 4: {
-                    uint32_t* p = reinterpret_cast<uint32_t*>(row);
-                    for (int k = 0; k < scale_; ++k) p[k] = pixel;
-                    break;
-                }
-                case 2: {
-                    uint16_t* p = reinterpret_cast<uint16_t*>(row);
-                    for (int k = 0; k < scale_; ++k) p[k] = static_cast<uint16_t>(pixel);
-                    break;
-                }
-                case 3:
-                    for (int k = 0; k < scale_; ++k) memcpy(row + 3 * k, &pixel, 3);
-                    break;
-                default:
-                    memset(row, static_cast<int>(pixel & 0xFF), static_cast<size_t>(scale_));
-                    break;
-            }
+            for (int k = 0; k < count; ++k) memcpy(row + 4 * k, &pixel, 4);
         }
     }
+    void put(int x, int y, int index) { put_run(x, x + 1, y, index); }
 
 private:
-    Console& c_;
     int scale_;
     const uint32_t* colours_ = nullptr;
     uint8_t* pixels_ = nullptr;
     int pitch_ = 0;
-    int bpp_ = 0;
 };
 
 bool inside_console(int64_t x, int64_t y) { return x >= 0 && x < kConsoleSize && y >= 0 && y < kConsoleSize; }
 
-// Rectangle of whole console pixels, clipped; fills through SDL so any
-// surface format works.
+// Rectangle of whole console pixels, clipped.
 void fill_console_rect(Console& c, int64_t x, int64_t y, int64_t w, int64_t h, int colour) {
-    const int scale = picture_scale(c);
-    if (scale == 0 || w <= 0 || h <= 0) return;
+    if (w <= 0 || h <= 0) return;
     const int64_t x0 = clamp64(x, 0, kConsoleSize), x1 = clamp64(x + w, 0, kConsoleSize);
     const int64_t y0 = clamp64(y, 0, kConsoleSize), y1 = clamp64(y + h, 0, kConsoleSize);
     if (x1 <= x0 || y1 <= y0) return;
-    SDL_Rect r{static_cast<int>(x0) * scale, static_cast<int>(y0) * scale,
-               static_cast<int>(x1 - x0) * scale, static_cast<int>(y1 - y0) * scale};
-    SDL_FillRect(c.picture, &r, mapped_colours(c)[colour_index(colour)]);
+    PixelAccess out(c);
+    if (!out.ok()) return;
+    for (int64_t row = y0; row < y1; ++row)
+        out.put_run(static_cast<int>(x0), static_cast<int>(x1), static_cast<int>(row), colour_index(colour));
 }
 
-// A sheet usable for drawing: present and one byte per pixel.
-bool usable_sheet(const SDL_Surface* sheet) { return sheet && sheet->format->BytesPerPixel == 1; }
+// A sheet usable for drawing: present and not empty.
+bool usable_sheet(const PixelBuffer& sheet) { return sheet.pixels && sheet.width > 0 && sheet.height > 0; }
 
 }  // namespace
 
-void console_init(Console& c, SDL_Surface* picture) {
+void console_init(Console& c, PixelBuffer picture) {
     c = Console{};
     c.picture = picture;
     c.tile_map = kMountainMap;
@@ -142,10 +115,10 @@ void palette_set(Console& c, int a, int b) {
     c.mapped_dirty = true;
 }
 
-void blit_cell(Console& c, const SDL_Surface* sheet, int sx_in, int sy_in, int w_in, int h_in, int dx_in,
+void blit_cell(Console& c, const PixelBuffer& sheet, int sx_in, int sy_in, int w_in, int h_in, int dx_in,
                int dy_in, int colour, bool mirror) {
     if (!usable_sheet(sheet)) return;
-    const int64_t sheet_w = sheet->w / kSheetScale, sheet_h = sheet->h / kSheetScale;
+    const int64_t sheet_w = sheet.width / kSheetScale, sheet_h = sheet.height / kSheetScale;
     int64_t sx = sx_in, sy = sy_in, w = w_in, h = h_in, dx = dx_in, dy = dy_in;
     // Clip the source to the sheet.
     if (sx < 0) {
@@ -168,13 +141,10 @@ void blit_cell(Console& c, const SDL_Surface* sheet, int sx_in, int sy_in, int w
 
     PixelAccess out(c);
     if (!out.ok()) return;
-    SDL_Surface* src = const_cast<SDL_Surface*>(sheet);
-    const bool lock = SDL_MUSTLOCK(src);
-    if (lock && SDL_LockSurface(src) != 0) return;
-    const uint8_t* pixels = static_cast<const uint8_t*>(src->pixels);
+    const uint8_t* pixels = sheet.pixels;
     const int fixed_colour = colour_index(colour);
     for (int64_t m = m0; m < m1; ++m) {
-        const uint8_t* row = pixels + (sy + m) * kSheetScale * src->pitch;
+        const uint8_t* row = pixels + (sy + m) * kSheetScale * sheet.pitch;
         for (int64_t k = k0; k < k1; ++k) {
             const int64_t col = mirror ? sx + w - 1 - k : sx + k;
             const uint8_t v = row[col * kSheetScale];
@@ -182,7 +152,6 @@ void blit_cell(Console& c, const SDL_Surface* sheet, int sx_in, int sy_in, int w
             out.put(static_cast<int>(dx + k), static_cast<int>(dy + m), fixed_colour != 0 ? fixed_colour : colour_index(v));
         }
     }
-    if (lock) SDL_UnlockSurface(src);
 }
 
 void draw_line(Console& c, int x0_in, int y0_in, int x1_in, int y1_in, int colour) {

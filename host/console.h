@@ -1,15 +1,15 @@
-// The virtual console's drawing and tile services on an SDL software surface.
+// The virtual console's drawing and tile services on plain pixel buffers.
 //
 // Everything works in console pixels (128 x 128). The picture stores each
 // console pixel as a square block (4 x 4 in the 512 x 512 screen_image; the
 // block size is the picture's width / 128, so a tool may own a smaller
 // picture), and the sheets store each of their pixels as a 4 x 4 block of a
-// palette index. No window is needed: a Console is a small context that any
-// program can own.
+// palette index. No window and no SDL are needed: a Console is a small
+// context that any program can own, the desktop host over its SDL surfaces
+// and the web page over the canvas's pixels alike.
 #ifndef TORVANE_CONSOLE_H
 #define TORVANE_CONSOLE_H
 
-#include <SDL.h>
 #include <stdarg.h>
 #include <stdint.h>
 
@@ -23,6 +23,16 @@ struct ConsoleColour {
 
 extern const ConsoleColour standard_palette[kPaletteSize];
 
+// Pixels someone else owns. A picture holds 32-bit pixels, bytes R, G, B, A
+// in memory (the desktop host's screen image and a browser canvas's image
+// data alike); a sheet holds one palette index per byte.
+struct PixelBuffer {
+    uint8_t* pixels = nullptr;  // null: nothing to draw on or from
+    int width = 0;
+    int height = 0;
+    int pitch = 0;  // bytes from one row to the next
+};
+
 // The host calls that are not drawing: buttons, sounds and music. A null
 // entry answers 0 and does nothing, so a tool without audio leaves them out.
 struct ConsoleServices {
@@ -32,9 +42,9 @@ struct ConsoleServices {
 };
 
 struct Console {
-    SDL_Surface* picture = nullptr;       // any software surface of at least 128 x 128
-    SDL_Surface* sprite_sheet = nullptr;  // 8-bit sheets of palette indices, or null
-    SDL_Surface* font_sheet = nullptr;
+    PixelBuffer picture;       // at least 128 x 128 to be drawn on
+    PixelBuffer sprite_sheet;  // palette indices, or empty
+    PixelBuffer font_sheet;
     ConsoleColour draw_palette[kPaletteSize];
     int camera_x = 0;
     int camera_y = 0;
@@ -43,15 +53,14 @@ struct Console {
     const uint8_t* tile_flags = nullptr;  // 128 bytes; null reads as no flags
     ConsoleServices services;
 
-    // draw_palette mapped to the picture's pixel format, refreshed lazily.
+    // draw_palette as the picture's 32-bit pixels, refreshed lazily.
     uint32_t mapped[kPaletteSize] = {};
-    const SDL_PixelFormat* mapped_format = nullptr;
     bool mapped_dirty = true;
 };
 
 // A console on the given picture with the standard palette, the shipped map
 // and flag table, camera 0, 0 and screen shake on.
-void console_init(Console& c, SDL_Surface* picture);
+void console_init(Console& c, PixelBuffer picture);
 
 // The one console that host_call serves.
 void console_install(Console* c);
@@ -72,7 +81,7 @@ void palette_set(Console& c, int a, int b);
 
 // The two routines every drawing code is built from. Positions are console
 // pixels already moved by the camera.
-void blit_cell(Console& c, const SDL_Surface* sheet, int sx, int sy, int w, int h, int dx, int dy,
+void blit_cell(Console& c, const PixelBuffer& sheet, int sx, int sy, int w, int h, int dx, int dy,
                int colour, bool mirror);
 void draw_line(Console& c, int x0, int y0, int x1, int y1, int colour);
 // Fills w x h console pixels at (x, y), clipped to the picture.

@@ -1,8 +1,6 @@
 #include "host_tools.h"
 
-#include <ctype.h>
 #include <errno.h>
-#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
@@ -171,43 +169,11 @@ bool playback_open(const char* path) {
     return true;
 }
 
-bool read_playback_number(FILE* file, uint16_t* value) {
-    int ch;
-    do {
-        ch = fgetc(file);
-    } while (ch != EOF && isspace(ch));
-    bool negative = false;
-    if (ch == '+' || ch == '-') {
-        negative = ch == '-';
-        ch = fgetc(file);
-    }
-    if (ch == EOF || !isdigit(ch)) {
-        if (ch != EOF) ungetc(ch, file);
-        return false;
-    }
-    // Only the low 16 bits are kept, so any length of digits is fine.
-    uint16_t word = 0;
-    while (ch != EOF && isdigit(ch)) {
-        word = static_cast<uint16_t>(word * 10u + static_cast<unsigned>(ch - '0'));
-        ch = fgetc(file);
-    }
-    if (ch != ',' && ch != EOF) ungetc(ch, file);
-    *value = negative ? static_cast<uint16_t>(0u - word) : word;
-    return true;
-}
-
 uint16_t playback_buttons() {
-    const int n = playback_frame;
-    if (playback_frame < INT_MAX) playback_frame += 1;
-    if (n == 0) return kPlaybackFirstButtons;
-    if (n < kPlaybackLeadFrames) return 0;
-    if (!playback_ended && playback_file) {
-        uint16_t word;
-        if (read_playback_number(playback_file, &word)) {
-            playback_last = word;
-        } else {
-            playback_ended = true;
-        }
-    }
-    return playback_last;
+    PlaybackCursor cursor{playback_file, playback_frame, playback_ended, playback_last};
+    const uint16_t word = playback_next(cursor);
+    playback_frame = cursor.frame;
+    playback_ended = cursor.ended;
+    playback_last = cursor.last;
+    return word;
 }

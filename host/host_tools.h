@@ -9,14 +9,11 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include "playback.h"
+
 struct Console;
 
 constexpr int kResetHoldFrames = 30;
-// The playback file drives the game from this frame on; before it the
-// title is started by one jump and then left alone.
-constexpr int kPlaybackLeadFrames = 80;
-constexpr uint16_t kPlaybackFirstButtons = 16;
-constexpr uint32_t kPlaybackSeed = 8;
 
 extern bool paused;
 extern bool quit_requested;
@@ -66,9 +63,6 @@ void handle_hotkey(SDL_Scancode key, const Uint8* keys, int numkeys, Console& c)
 
 // Opens the playback file named on the command line, or prints why not.
 bool playback_open(const char* path);
-// Reads the next "%d," number; its low 16 bits go to *value. False at end of
-// file or at text that is not a number, without consuming it.
-bool read_playback_number(FILE* file, uint16_t* value);
 // The buttons of the next unpaused playback frame.
 uint16_t playback_buttons();
 

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include "key_bindings.h"
 #include "overlay.h"
 
 uint16_t button_state;
@@ -30,19 +31,12 @@ const ControllerMapping kDefaultMap[] = {
 constexpr int kDefaultMapSize = sizeof kDefaultMap / sizeof kDefaultMap[0];
 static_assert(kDefaultMapSize <= kControllerMapSize, "default mappings fit the table");
 
-struct KeyBinding {
-    SDL_Scancode key;
-    InputAction action;
-};
-
-// The third dash key is F18 (scancode 109), not M (16).
-const KeyBinding kKeyBindings[] = {
-    {SDL_SCANCODE_LEFT, INPUT_LEFT}, {SDL_SCANCODE_RIGHT, INPUT_RIGHT},
-    {SDL_SCANCODE_UP, INPUT_UP},     {SDL_SCANCODE_DOWN, INPUT_DOWN},
-    {SDL_SCANCODE_Z, INPUT_JUMP},    {SDL_SCANCODE_C, INPUT_JUMP},
-    {SDL_SCANCODE_N, INPUT_JUMP},    {SDL_SCANCODE_X, INPUT_DASH},
-    {SDL_SCANCODE_V, INPUT_DASH},    {SDL_SCANCODE_F18, INPUT_DASH},
-};
+static_assert(kKeyBindings[0].usage == SDL_SCANCODE_LEFT && kKeyBindings[4].usage == SDL_SCANCODE_Z &&
+                  kKeyBindings[9].usage == SDL_SCANCODE_F18,
+              "SDL scancodes are USB HID usages");
+static_assert(static_cast<int>(INPUT_LEFT) == TORVANE_BUTTON_LEFT &&
+                  static_cast<int>(INPUT_DASH) == TORVANE_BUTTON_DASH,
+              "the first actions are the game's buttons");
 
 // fgets reads at most 148 characters of a line at a time.
 constexpr int kCfgLineBuffer = 149;
@@ -114,7 +108,7 @@ uint16_t keyboard_buttons(const Uint8* keys, int numkeys) {
     uint16_t buttons = 0;
     if (!keys) return 0;
     for (const KeyBinding& binding : kKeyBindings)
-        if (binding.key < numkeys && keys[binding.key]) buttons |= bit(binding.action);
+        if (binding.usage < numkeys && keys[binding.usage]) buttons |= bit(static_cast<unsigned>(binding.button));
     return buttons;
 }
 

@@ -7,6 +7,7 @@
 #include "assets.h"
 #include "audio.h"
 #include "console.h"
+#include "console_sdl.h"
 #include "host_tools.h"
 #include "input.h"
 #include "overlay.h"
@@ -22,6 +23,7 @@ SDL_Renderer* renderer = nullptr;
 SDL_Texture* texture = nullptr;
 SDL_Surface* screen_image = nullptr;
 Console console;
+SheetSurfaces sheets;
 
 Uint32 last_frame_ticks = 0;
 
@@ -86,7 +88,7 @@ void start_video() {
 void start_up(int argc, char** argv) {
     start_video();
     audio_open();
-    console_init(console, screen_image);
+    console_init(console, surface_pixels(screen_image));
     console.services.button = input_button;
     console.services.sound = audio_sound;
     console.services.music = audio_music;
@@ -95,7 +97,7 @@ void start_up(int argc, char** argv) {
     if (argc > 1) playback_open(argv[1]);
     printf("game state size %gkb\n", Torvane_VC_state_size() / 1024.0);
     fflush(stdout);
-    load_assets(console, present);
+    load_assets(console, sheets, present);
     Torvane_VC_set_call_func(host_call);
     take_start_snapshot();
     Torvane_VC_seed_rng(playback_file ? kPlaybackSeed : clock_seed());
@@ -180,10 +182,7 @@ void shut_down() {
     SDL_free(start_snapshot);
     saved_snapshot = nullptr;
     start_snapshot = nullptr;
-    SDL_FreeSurface(console.sprite_sheet);
-    SDL_FreeSurface(console.font_sheet);
-    console.sprite_sheet = nullptr;
-    console.font_sheet = nullptr;
+    replace_sheets(console, sheets, nullptr, nullptr);
     audio_free();
     audio_close();
     SDL_Quit();

@@ -187,15 +187,17 @@ TEST_F(TempDataDir, LoadingShowsThePictureThenLoadsBothSheetsWithProgressLines) 
     presents = 0;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    load_assets(t.c, [] { ++presents; });
+    load_assets(t.c, t.sheets, [] { ++presents; });
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(presents, 1);
     EXPECT_EQ(out.rfind("now loading...\nloading gfx.bmp...done\nloading font.bmp...done\nloading snd0.wav...", 0), 0u)
         << out;
     EXPECT_EQ(err.rfind("error loading bmp 'font.bmp': ", 0), 0u) << err;
-    expect_sheet(t.c.sprite_sheet, {{1, 2}});
-    EXPECT_EQ(t.c.font_sheet, nullptr);
+    expect_sheet(t.sheets.sprites, {{1, 2}});
+    EXPECT_EQ(t.sheets.font, nullptr);
+    EXPECT_EQ(t.c.sprite_sheet.pixels, t.sheets.sprites->pixels) << "the console draws from the loaded sheet";
+    EXPECT_EQ(t.c.font_sheet.pixels, nullptr);
 }
 
 TEST(LoadingPicture, IsA202ByteBmpOfTheWordLoadingCopiedUnscaled) {

@@ -39,8 +39,7 @@ int font_pixel(int x, int y) {
 class ConsoleDrawing : public ::testing::Test {
 protected:
     void SetUp() override {
-        t_.c.sprite_sheet = make_sheet(128, 64, sprite_pixel);
-        t_.c.font_sheet = make_sheet(128, 64, font_pixel);
+        t_.set_sheets(make_sheet(128, 64, sprite_pixel), make_sheet(128, 64, font_pixel));
         console_install(&t_.c);
     }
     void TearDown() override { console_install(nullptr); }
@@ -106,10 +105,7 @@ TEST_F(ConsoleDrawing, SpritesOutsideTheSheetOrWithoutOneDrawNothing) {
     for (int x : {INT_MIN, INT_MAX, -8, 128}) host_call(HOSTCALL_SPRITE, 1, x, x, 1, 1, 1, 0);
     EXPECT_EQ(whole(), blank());
 
-    SDL_FreeSurface(c().sprite_sheet);
-    SDL_FreeSurface(c().font_sheet);
-    c().sprite_sheet = nullptr;
-    c().font_sheet = nullptr;
+    t_.set_sheets(nullptr, nullptr);
     host_call(HOSTCALL_SPRITE, 1, 10, 10, 1, 1, 0, 0);
     host_call(HOSTCALL_MAP_DRAW, 0, 0, 0, 0, 16, 16, 0);
     host_call(HOSTCALL_PRINT, "abc", 10, 10, 7);
@@ -121,12 +117,12 @@ TEST_F(ConsoleDrawing, SpritesOutsideTheSheetOrWithoutOneDrawNothing) {
 
 TEST_F(ConsoleDrawing, EveryConsolePixelIsAFourByFourBlock) {
     host_call(HOSTCALL_SPRITE, 1, 0, 0, 1, 1, 0, 0);
-    const auto* p = static_cast<const uint8_t*>(c().picture->pixels);
+    const uint8_t* p = c().picture.pixels;
     // Console pixel (2, 0) holds colour 3: window pixels 8..11 of rows 0..3.
     const ConsoleColour& three = standard_palette[3];
     for (int y = 0; y < 4; ++y) {
         for (int x = 8; x < 12; ++x) {
-            const uint8_t* px = p + y * c().picture->pitch + x * 4;
+            const uint8_t* px = p + y * c().picture.pitch + x * 4;
             EXPECT_EQ(px[0], three.r);
             EXPECT_EQ(px[1], three.g);
             EXPECT_EQ(px[2], three.b);
@@ -177,11 +173,10 @@ TEST_F(ConsoleDrawing, TextAdvancesFourPixelsAndTakesItsColourModulo16) {
 TEST_F(ConsoleDrawing, TextBytesAbove127DrawTheGlyphOfTheirLowSevenBits) {
     // Glyph 0 of the fixture font is empty on row 1; use a font where each
     // glyph marks its own code on column 0 so the glyph drawn can be told.
-    SDL_FreeSurface(c().font_sheet);
-    c().font_sheet = make_sheet(128, 64, [](int x, int y) {
+    t_.set_sheets(t_.sheets.sprites, make_sheet(128, 64, [](int x, int y) {
         const int glyph = (y / 8) * 16 + x / 8;
         return (x % 8 == 0 && y % 8 == 0) ? (glyph % 15) + 1 : 0;
-    });
+    }));
     const char text[] = {static_cast<char>(0x81), static_cast<char>(0xFF), 'A', 0};
     host_call(HOSTCALL_PRINT, text, 0, 0, 0);
     // 0x81 -> glyph 1 (colour 2), 0xFF -> glyph 127 (colour 8), 'A' 65 -> colour 6.
@@ -384,8 +379,7 @@ class MapDrawing : public ConsoleDrawing {
 protected:
     void SetUp() override {
         ConsoleDrawing::SetUp();
-        SDL_FreeSurface(c().sprite_sheet);
-        c().sprite_sheet = make_sheet(128, 64, [](int x, int y) {
+        t_.set_sheets(make_sheet(128, 64, [](int x, int y) {
             switch ((y / 8) * 16 + x / 8) {
                 case 0: return 1;
                 case 16: return 2;   // flag byte 4
@@ -395,7 +389,7 @@ protected:
                 case 1: return 6;    // 0
                 default: return 0;
             }
-        });
+        }), t_.sheets.font);
         memset(map_, 0, sizeof map_);
         const int row[] = {0, 16, 66, 32, 27, 1};
         for (int i = 0; i < 6; ++i) map_[3 * kMapColumns + 10 + i] = static_cast<uint8_t>(row[i]);
@@ -460,7 +454,7 @@ TEST_F(MapDrawing, CellsOutsideTheMapReadAsEmpty) {
 
 TEST(ConsoleTiles, TileGetReadsTheMapAndAnswersZeroOutsideIt) {
     Console c;
-    console_init(c, nullptr);
+    console_init(c, PixelBuffer{});
     EXPECT_EQ(console_tile_get(c, 1, 12), kMountainMap[12 * 128 + 1]);
     EXPECT_EQ(console_tile_get(c, 127, 63), kMountainMap[8191]);
     for (auto cell : {std::pair<int, int>{-1, 0}, {128, 0}, {0, 64}, {0, -1}, {INT_MIN, INT_MAX}, {INT_MAX, 1}})
@@ -469,7 +463,7 @@ TEST(ConsoleTiles, TileGetReadsTheMapAndAnswersZeroOutsideIt) {
 
 TEST(ConsoleTiles, TileFlagTestsOneBitOfTilesUpTo127) {
     Console c;
-    console_init(c, nullptr);
+    console_init(c, PixelBuffer{});
     EXPECT_EQ(console_tile_flag(c, 66, 0), 1);
     EXPECT_EQ(console_tile_flag(c, 66, 4), 1);
     EXPECT_EQ(console_tile_flag(c, 66, 2), 0);
@@ -485,7 +479,7 @@ TEST(ConsoleTiles, TileFlagTestsOneBitOfTilesUpTo127) {
 
 TEST(ConsoleTiles, LayerTestsMatchTheShippedFlagTable) {
     Console c;
-    console_init(c, nullptr);
+    console_init(c, PixelBuffer{});
     auto drawn = [&](int layer) {
         std::vector<int> tiles;
         for (int t = 0; t < 128; ++t)
@@ -533,7 +527,7 @@ TEST_F(ConsoleDrawing, NonDrawingCodesGoToTheServicesAndUnknownCodesAnswerZero) 
     EXPECT_EQ(whole(), blank());
 
     Console bare;
-    console_init(bare, nullptr);
+    console_init(bare, PixelBuffer{});
     console_install(&bare);
     EXPECT_EQ(host_call(HOSTCALL_BUTTON, 4), 0);
     EXPECT_EQ(host_call(HOSTCALL_SOUND, 1), 0);
@@ -543,7 +537,7 @@ TEST_F(ConsoleDrawing, NonDrawingCodesGoToTheServicesAndUnknownCodesAnswerZero) 
 TEST(ConsolePicture, A128PixelPictureHoldsOneWindowPixelPerConsolePixel) {
     Console c;
     SDL_Surface* small = make_screen_image(128);
-    console_init(c, small);
+    console_init(c, surface_pixels(small));
     clear_picture(small);
     console_install(&c);
     host_call(HOSTCALL_RECT_FILL, 2, 3, 4, 3, 9);

@@ -19,18 +19,21 @@ SDL_Surface* make_sheet(int w, int h, const std::function<int(int, int)>& index)
     return sheet;
 }
 
-void clear_picture(SDL_Surface* picture) { SDL_FillRect(picture, nullptr, kUndrawn); }
+void clear_picture(const PixelBuffer& picture) {
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) memcpy(picture.pixels + y * picture.pitch + x * 4, &kUndrawn, 4);
+}
 
 namespace {
-uint32_t raw_pixel(const SDL_Surface* picture, int x, int y) {
+uint32_t raw_pixel(const PixelBuffer& picture, int x, int y) {
     uint32_t v;
-    memcpy(&v, static_cast<const uint8_t*>(picture->pixels) + y * picture->pitch + x * 4, 4);
+    memcpy(&v, picture.pixels + y * picture.pitch + x * 4, 4);
     return v;
 }
 }  // namespace
 
-char console_pixel(const SDL_Surface* picture, int x, int y) {
-    const int scale = picture->w / 128;
+char console_pixel(const PixelBuffer& picture, int x, int y) {
+    const int scale = picture.width / 128;
     const uint32_t v = raw_pixel(picture, x * scale, y * scale);
     for (int m = 0; m < scale; ++m)
         for (int k = 0; k < scale; ++k)
@@ -38,12 +41,13 @@ char console_pixel(const SDL_Surface* picture, int x, int y) {
     if (v == kUndrawn) return '.';
     for (int i = 0; i < 16; ++i) {
         const ConsoleColour& col = standard_palette[i];
-        if (v == SDL_MapRGB(picture->format, col.r, col.g, col.b)) return "0123456789abcdef"[i];
+        const uint8_t opaque[4] = {col.r, col.g, col.b, 255};
+        if (memcmp(&v, opaque, 4) == 0) return "0123456789abcdef"[i];
     }
     return '?';
 }
 
-std::string region(const SDL_Surface* picture, int x, int y, int w, int h) {
+std::string region(const PixelBuffer& picture, int x, int y, int w, int h) {
     std::string out;
     for (int j = 0; j < h; ++j) {
         if (j) out += '\n';
@@ -52,13 +56,12 @@ std::string region(const SDL_Surface* picture, int x, int y, int w, int h) {
     return out;
 }
 
-TestConsole::TestConsole() {
-    console_init(c, make_screen_image());
+TestConsole::TestConsole() : screen(make_screen_image()) {
+    console_init(c, surface_pixels(screen));
     clear_picture(c.picture);
 }
 
 TestConsole::~TestConsole() {
-    SDL_FreeSurface(c.picture);
-    SDL_FreeSurface(c.sprite_sheet);
-    SDL_FreeSurface(c.font_sheet);
+    set_sheets(nullptr, nullptr);
+    SDL_FreeSurface(screen);
 }

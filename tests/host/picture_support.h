@@ -10,6 +10,7 @@
 #include <string>
 
 #include "console.h"
+#include "console_sdl.h"
 
 // The screen image's format: 32 bits, bytes R, G, B, A in memory.
 SDL_Surface* make_screen_image(int size = 512);
@@ -19,15 +20,19 @@ SDL_Surface* make_screen_image(int size = 512);
 SDL_Surface* make_sheet(int w, int h, const std::function<int(int, int)>& index);
 
 // Fills the picture with a colour no palette entry has.
-void clear_picture(SDL_Surface* picture);
+void clear_picture(const PixelBuffer& picture);
+inline void clear_picture(SDL_Surface* picture) { clear_picture(surface_pixels(picture)); }
 
 // The standard colour at a console pixel as a hex digit, '.' where the
-// picture was not drawn, '?' for any other colour. Checks that the 4 x 4
-// block is uniform ('!' otherwise).
-char console_pixel(const SDL_Surface* picture, int x, int y);
+// picture was not drawn, '?' for any other colour (an opaque one included).
+// Checks that the block of picture pixels is uniform ('!' otherwise).
+char console_pixel(const PixelBuffer& picture, int x, int y);
 
 // Rows of console_pixel, separated by '\n'.
-std::string region(const SDL_Surface* picture, int x, int y, int w, int h);
+std::string region(const PixelBuffer& picture, int x, int y, int w, int h);
+inline std::string region(SDL_Surface* picture, int x, int y, int w, int h) {
+    return region(surface_pixels(picture), x, y, w, h);
+}
 
 // A console owning its picture and sheets, freed at the end of the test.
 struct TestConsole {
@@ -35,7 +40,11 @@ struct TestConsole {
     ~TestConsole();
     TestConsole(const TestConsole&) = delete;
     TestConsole& operator=(const TestConsole&) = delete;
+    // Frees the sheets held and draws from these (either may be null).
+    void set_sheets(SDL_Surface* sprites, SDL_Surface* font) { replace_sheets(c, sheets, sprites, font); }
     Console c;
+    SDL_Surface* screen = nullptr;
+    SheetSurfaces sheets;
 };
 
 #endif

@@ -15,6 +15,7 @@
 
 #include "assets.h"
 #include "console.h"
+#include "console_sdl.h"
 #include "torvane.h"
 
 namespace {
@@ -53,10 +54,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     Console console;
-    console_init(console, picture);
+    console_init(console, surface_pixels(picture));
     console.services.button = scripted_button;
-    load_sheet("gfx.bmp", &console.sprite_sheet);
-    load_sheet("font.bmp", &console.font_sheet);
+    SheetSurfaces sheets;
+    load_sheet("gfx.bmp", &sheets.sprites);
+    load_sheet("font.bmp", &sheets.font);
+    use_sheets(console, sheets);
     console_install(&console);
     Torvane_VC_set_call_func(host_call);
     Torvane_VC_seed_rng(8);
@@ -78,8 +81,7 @@ int main(int argc, char** argv) {
     printf("frames %zu: render + drawing + upload median %.3f ms (%.2f%% of 33 ms), p5 %.3f ms, p95 %.3f ms, max %.3f ms\n",
            n, median, 100.0 * median / 33.0, render_ms[n / 20], render_ms[n * 19 / 20], render_ms[n - 1]);
 
-    SDL_FreeSurface(console.sprite_sheet);
-    SDL_FreeSurface(console.font_sheet);
+    replace_sheets(console, sheets, nullptr, nullptr);
     SDL_FreeSurface(picture);
     SDL_Quit();
     return 0;

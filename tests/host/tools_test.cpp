@@ -339,7 +339,7 @@ SDL_Surface* dot_font() {
 
 TEST(Notice, IsDrawnInABoxWithoutCameraAndCountsDown) {
     TestConsole t;
-    t.c.font_sheet = dot_font();
+    t.set_sheets(nullptr, dot_font());
     t.c.camera_x = 5;
     t.c.camera_y = 5;
     testing::internal::CaptureStdout();
@@ -375,7 +375,7 @@ TEST(Notice, IsDrawnInABoxWithoutCameraAndCountsDown) {
 
 TEST(PauseBox, ShowsTheWordPausedInABoxAtTheTop) {
     TestConsole t;
-    t.c.font_sheet = dot_font();
+    t.set_sheets(nullptr, dot_font());
     t.c.camera_x = -7;
     draw_pause_box(t.c);
     EXPECT_EQ(region(t.c.picture, 50, 6, 29, 11),

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "console.h"
+#include "console_sdl.h"
 #include "host_tools.h"
 #include "input.h"
 #include "picture.h"
@@ -69,9 +70,9 @@ TEST_F(Render, ToolFramesMatchTheHostsPicture) {
     SDL_Surface* screen = SDL_CreateRGBSurface(0, 512, 512, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000);
     ASSERT_NE(screen, nullptr);
     Console host;
-    console_init(host, screen);
-    host.sprite_sheet = make_sheet(0);
-    host.font_sheet = make_sheet(7);
+    console_init(host, surface_pixels(screen));
+    SheetSurfaces host_sheets;
+    replace_sheets(host, host_sheets, make_sheet(0), make_sheet(7));
     host.tile_map = tas::Session::map();
     host.services.button = input_button;
     console_install(&host);
@@ -103,8 +104,7 @@ TEST_F(Render, ToolFramesMatchTheHostsPicture) {
     fclose(playback_file);
     host_tools_reset();
     console_install(nullptr);
-    SDL_FreeSurface(host.sprite_sheet);
-    SDL_FreeSurface(host.font_sheet);
+    replace_sheets(host, host_sheets, nullptr, nullptr);
     SDL_FreeSurface(screen);
 }
 

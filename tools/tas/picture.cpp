@@ -27,14 +27,13 @@ Painting::Painting() {
     // The host's layout: 32 bits, red in the lowest byte.
     picture_ = SDL_CreateRGBSurface(0, kConsoleSize, kConsoleSize, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000);
     console_ = new Console;
-    console_init(*console_, picture_);
+    console_init(*console_, surface_pixels(picture_));
     console_->tile_map = Session::map();
 }
 
 Painting::~Painting() {
     detach();
-    if (console_->sprite_sheet) SDL_FreeSurface(console_->sprite_sheet);
-    if (console_->font_sheet) SDL_FreeSurface(console_->font_sheet);
+    replace_sheets(*console_, sheets_, nullptr, nullptr);
     delete console_;
     if (picture_) SDL_FreeSurface(picture_);
 }
@@ -52,9 +51,10 @@ bool Painting::load_sheets(const std::string& root, std::string& error) {
         error = "cannot enter '" + root + "': " + strerror(errno);
         return false;
     }
-    load_sheet("gfx.bmp", &console_->sprite_sheet);
-    load_sheet("font.bmp", &console_->font_sheet);
-    if (console_->sprite_sheet == nullptr || console_->font_sheet == nullptr) {
+    load_sheet("gfx.bmp", &sheets_.sprites);
+    load_sheet("font.bmp", &sheets_.font);
+    use_sheets(*console_, sheets_);
+    if (sheets_.sprites == nullptr || sheets_.font == nullptr) {
         error = "the sheets in '" + root + "/data' did not load";
         return false;
     }
@@ -62,10 +62,7 @@ bool Painting::load_sheets(const std::string& root, std::string& error) {
 }
 
 void Painting::set_sheets(SDL_Surface* sprite_sheet, SDL_Surface* font_sheet) {
-    if (console_->sprite_sheet) SDL_FreeSurface(console_->sprite_sheet);
-    if (console_->font_sheet) SDL_FreeSurface(console_->font_sheet);
-    console_->sprite_sheet = sprite_sheet;
-    console_->font_sheet = font_sheet;
+    replace_sheets(*console_, sheets_, sprite_sheet, font_sheet);
 }
 
 void Painting::attach() {

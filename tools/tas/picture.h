@@ -11,7 +11,7 @@
 
 #include <SDL.h>
 
-struct Console;
+#include "console_sdl.h"
 
 namespace tas {
 
@@ -41,6 +41,7 @@ public:
 private:
     SDL_Surface* picture_ = nullptr;
     Console* console_ = nullptr;
+    SheetSurfaces sheets_;
 };
 
 // Standard palette index of a picture pixel, or -1 for a colour outside it.

@@ -1,0 +1,45 @@
+#include "playback.h"
+
+#include <ctype.h>
+#include <limits.h>
+
+bool read_playback_number(FILE* file, uint16_t* value) {
+    int ch;
+    do {
+        ch = fgetc(file);
+    } while (ch != EOF && isspace(ch));
+    bool negative = false;
+    if (ch == '+' || ch == '-') {
+        negative = ch == '-';
+        ch = fgetc(file);
+    }
+    if (ch == EOF || !isdigit(ch)) {
+        if (ch != EOF) ungetc(ch, file);
+        return false;
+    }
+    // Only the low 16 bits are kept, so any length of digits is fine.
+    uint16_t word = 0;
+    while (ch != EOF && isdigit(ch)) {
+        word = static_cast<uint16_t>(word * 10u + static_cast<unsigned>(ch - '0'));
+        ch = fgetc(file);
+    }
+    if (ch != ',' && ch != EOF) ungetc(ch, file);
+    *value = negative ? static_cast<uint16_t>(0u - word) : word;
+    return true;
+}
+
+uint16_t playback_next(PlaybackCursor& cursor) {
+    const int n = cursor.frame;
+    if (cursor.frame < INT_MAX) cursor.frame += 1;
+    if (n == 0) return kPlaybackFirstButtons;
+    if (n < kPlaybackLeadFrames) return 0;
+    if (!cursor.ended && cursor.file) {
+        uint16_t word;
+        if (read_playback_number(cursor.file, &word)) {
+            cursor.last = word;
+        } else {
+            cursor.ended = true;
+        }
+    }
+    return cursor.last;
+}

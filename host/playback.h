@@ -1,0 +1,33 @@
+// Input playback: a file of per-frame button words ("%d," again and again)
+// read the one way every program reads it. No SDL: the web page plays files
+// back with the same code.
+#ifndef TORVANE_PLAYBACK_H
+#define TORVANE_PLAYBACK_H
+
+#include <stdint.h>
+#include <stdio.h>
+
+// The playback file drives the game from this frame on; before it the
+// title is started by one jump and then left alone.
+constexpr int kPlaybackLeadFrames = 80;
+constexpr uint16_t kPlaybackFirstButtons = 16;
+constexpr uint32_t kPlaybackSeed = 8;
+
+// Reads the next "%d," number; its low 16 bits go to *value. False at end of
+// file or at text that is not a number, without consuming it.
+bool read_playback_number(FILE* file, uint16_t* value);
+
+// Where a playback stands. Once the file stops giving numbers it is not
+// read again, and the last word it gave stays held.
+struct PlaybackCursor {
+    FILE* file = nullptr;  // null plays the lead-in, then holds 0
+    int frame = 0;         // the next unpaused frame
+    bool ended = false;
+    uint16_t last = 0;
+};
+
+// The buttons of the next unpaused frame: jump alone in frame 0, nothing
+// until the lead-in ends, then one word of the file per frame.
+uint16_t playback_next(PlaybackCursor& cursor);
+
+#endif
