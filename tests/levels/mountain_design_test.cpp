@@ -1,0 +1,84 @@
+// The mountain as a whole: rooms that differ from each other in shape, and
+// arrivals spread across the width of the screen. Measured on the built
+// map, each cell classed as solid, spike or open.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "map_data.h"
+
+namespace {
+
+// The rooms these figures cover: the redesigned lower mountain. The upper
+// rooms join the figures once they are redesigned too.
+constexpr int kFirstRoom = 0;
+constexpr int kRoomsCovered = 16;
+
+constexpr int kSpawnTile = 1;
+constexpr int kCells = 16 * 16;
+
+int room_tile(int room, int x, int y) { return kMountainMap[((room / 8) * 16 + y) * 128 + (room % 8) * 16 + x]; }
+
+enum class Cell { Open, Solid, Spike };
+
+Cell classify(int tile) {
+    if (tile == 17 || tile == 27 || tile == 43 || tile == 59) return Cell::Spike;
+    return (tile_flag_table[tile] & kFlagSolid) ? Cell::Solid : Cell::Open;
+}
+
+// Cells, of the 256, that two rooms class alike.
+int agreeing_cells(int a, int b) {
+    int same = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) same += classify(room_tile(a, x, y)) == classify(room_tile(b, x, y));
+    return same;
+}
+
+struct Pair {
+    int a, b, same;
+};
+
+std::vector<Pair> all_pairs() {
+    std::vector<Pair> pairs;
+    for (int a = kFirstRoom; a < kFirstRoom + kRoomsCovered; ++a)
+        for (int b = a + 1; b < kFirstRoom + kRoomsCovered; ++b) pairs.push_back({a, b, agreeing_cells(a, b)});
+    return pairs;
+}
+
+int arrival_column(int room) {
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            if (room_tile(room, x, y) == kSpawnTile) return x;
+    return -1;
+}
+
+TEST(MountainShape, NoTwoRoomsAgreeOnMoreThanFourFifthsOfTheirCells) {
+    for (const Pair& p : all_pairs())
+        EXPECT_LE(p.same * 100, 80 * kCells)
+            << "rooms " << p.a << " and " << p.b << " agree on " << p.same << " of " << kCells << " cells";
+}
+
+TEST(MountainShape, TheMedianPairAgreesOnAtMostSixtyFivePercent) {
+    std::vector<Pair> pairs = all_pairs();
+    ASSERT_FALSE(pairs.empty());
+    std::sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) { return x.same < y.same; });
+    const Pair& median = pairs[pairs.size() / 2];
+    EXPECT_LE(median.same * 100, 65 * kCells) << "median pair: rooms " << median.a << " and " << median.b << ", "
+                                              << median.same << " of " << kCells << " cells";
+}
+
+TEST(MountainShape, ArrivalsUseSixColumnsAndNoneTooOften) {
+    std::map<int, int> rooms_per_column;
+    for (int room = kFirstRoom; room < kFirstRoom + kRoomsCovered; ++room) {
+        const int column = arrival_column(room);
+        ASSERT_GE(column, 0) << "room " << room << " has no arrival";
+        ++rooms_per_column[column];
+    }
+    EXPECT_GE(rooms_per_column.size(), 6u);
+    for (const auto& [column, rooms] : rooms_per_column)
+        EXPECT_LE(rooms, 8) << rooms << " rooms arrive in column " << column;
+}
+
+}  // namespace
