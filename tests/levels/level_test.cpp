@@ -189,8 +189,9 @@ TEST(Mountain, OneBigChestOnGroundBetweenRoomsFifteenAndTwentyTwo) {
 }
 
 TEST(Mountain, EveryGuiseOfTheFruitAppearsAtLeastTwice) {
-    int keyed = 0, walls = 0, flying = 0;
+    int plain = 0, keyed = 0, walls = 0, flying = 0;
     for (int room = 0; room < 30; ++room) {
+        plain += count_tiles(room, 26) > 0;
         keyed += count_tiles(room, 20) > 0;
         walls += count_tiles(room, 64) > 0;
         flying += count_tiles(room, 28) > 0;
@@ -203,6 +204,7 @@ TEST(Mountain, EveryGuiseOfTheFruitAppearsAtLeastTwice) {
                     EXPECT_FALSE(solid(room_tile(room, x + 1, y + 1))) << room;
                 }
     }
+    EXPECT_GE(plain, 2);
     EXPECT_GE(keyed, 2);
     EXPECT_GE(walls, 2);
     EXPECT_GE(flying, 2);
