@@ -54,10 +54,10 @@ bool area_of_object_has_flag(const GameObject& o, fixed16 ox, fixed16 oy, int fl
 // moving toward it (or standing still).
 bool spike_is_deadly(int tile, fixed16 x, fixed16 y, fixed16 w, fixed16 h, fixed16 speed_x, fixed16 speed_y) {
     switch (tile) {
-        case 17: return speed_y >= kFxZero && fx_mod(y + h - kFxOne, kFx8) >= kFx6;
-        case 27: return speed_y <= kFxZero && fx_mod(y, kFx8) <= kFx2;
-        case 43: return speed_x <= kFxZero && fx_mod(x, kFx8) <= kFx2;
-        case 59: return speed_x >= kFxZero && fx_mod(x + w - kFxOne, kFx8) >= kFx6;
+        case kTileSpikeUp: return speed_y >= kFxZero && fx_mod(y + h - kFxOne, kFx8) >= kFx6;
+        case kTileSpikeDown: return speed_y <= kFxZero && fx_mod(y, kFx8) <= kFx2;
+        case kTileSpikeRight: return speed_x <= kFxZero && fx_mod(x, kFx8) <= kFx2;
+        case kTileSpikeLeft: return speed_x >= kFxZero && fx_mod(x + w - kFxOne, kFx8) >= kFx6;
         default: return false;
     }
 }

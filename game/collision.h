@@ -5,8 +5,7 @@
 
 #include "objects.h"
 
-constexpr int kFlagSolidBit = 0;
-constexpr int kFlagIceBit = 4;
+#include "facts/tiles.h"
 
 int room_tile(int cell_col, int cell_row);
 bool area_has_flag(int x, int y, int w, int h, int flag);

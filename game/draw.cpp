@@ -6,14 +6,13 @@
 #include <stdarg.h>
 #include <stdint.h>
 
+#include "facts/rooms.h"
 #include "host_calls.h"
 #include "random.h"
 #include "state.h"
 
 namespace {
 
-constexpr int kTitleRoom = 31;
-constexpr int kSummitRoom = 30;
 constexpr int kLayerBackground = 4, kLayerTerrain = 2, kLayerForeground = 8;
 
 constexpr fixed16 kFx4 = fx_raw(0x40000);

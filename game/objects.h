@@ -5,29 +5,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "facts/object_kinds.h"
+#include "facts/state_layout.h"
 #include "fixed.h"
-
-enum ObjectKind : int32_t {
-    PLAYER = 0,
-    PLAYER_SPAWN = 1,
-    SPRING = 2,
-    BALLOON = 3,
-    SMOKE = 4,
-    PLATFORM = 5,
-    FALL_FLOOR = 6,
-    FRUIT = 7,
-    FLY_FRUIT = 8,
-    FAKE_WALL = 9,
-    KEY = 10,
-    CHEST = 11,
-    LIFEUP = 12,
-    MESSAGE = 13,
-    BIG_CHEST = 14,
-    ORB = 15,
-    FLAG = 16,
-    ROOM_TITLE = 17,
-    KIND_COUNT = 18
-};
 
 // One record type for the ambient specks, the death burst and the big
 // chest's light rays; each uses some of the fields.
@@ -125,7 +105,6 @@ struct GameObject {
 
 // The bytes remove_object moves when it closes a gap: all but the tail padding.
 constexpr size_t kObjectMovedBytes = 2481;
-constexpr int kPoolSlots = 30;
 
 using ObjectHandler = void (*)(GameObject& object);
 

@@ -5,16 +5,17 @@
 #include <stdio.h>
 
 #include "collision.h"
+#include "facts/rooms.h"
+#include "facts/sounds.h"
+#include "facts/tiles.h"
 #include "host_calls.h"
 #include "random.h"
 #include "state.h"
 
 namespace {
 
-constexpr int kTitleCol = 7, kTitleRow = 3;
-constexpr int kTitleRoom = 31;
-constexpr int kLastTimedRoom = 29;
-constexpr int kPlatformLeftTile = 11, kPlatformRightTile = 12;
+constexpr int kTitleCol = room_column(kTitleRoom), kTitleRow = room_row_of(kTitleRoom);
+constexpr int kLastTimedRoom = kLastPlayedRoom;
 
 // Counters that a foreign saved block could hold at any value: wrap
 // rather than overflow.
@@ -61,9 +62,9 @@ void spawn_room_objects() {
     for (int cx = 0; cx < 16; ++cx) {
         for (int cy = 0; cy < 16; ++cy) {
             const int tile = room_tile(cx, cy);
-            if (tile == kPlatformLeftTile)
+            if (tile == kTilePlatformLeft)
                 create_platform(cx, cy, -kFxOne);
-            else if (tile == kPlatformRightTile)
+            else if (tile == kTilePlatformRight)
                 create_platform(cx, cy, kFxOne);
             else
                 create_kind_for_tile(tile, cx, cy);
@@ -73,11 +74,11 @@ void spawn_room_objects() {
 
 void play_music_for_leaving(int col, int row) {
     if (col == 2 && row == 1)
-        host_music(30, 500, 7);
+        host_music(kMusicOldSite, 500, 7);
     else if (col == 3 && row == 1)
-        host_music(20, 500, 7);
+        host_music(kMusicUpperClimb, 500, 7);
     else if ((col == 4 && row == 2) || (col == 5 && row == 3))
-        host_music(30, 500, 7);
+        host_music(kMusicOldSite, 500, 7);
 }
 
 // --- the phases of a step, in order ---
@@ -93,7 +94,7 @@ void advance_clock() {
 void count_down_timers() {
     if (music_delay > 0) {
         --music_delay;
-        if (music_delay == 0) host_music(10, 0, 7);
+        if (music_delay == 0) host_music(kMusicAfterOrb, 0, 7);
     }
     if (sound_cooldown > 0) --sound_cooldown;
 }
@@ -137,10 +138,10 @@ void update_objects() {
 void run_title_start() {
     if (room_number() != kTitleRoom) return;
     if (!title_starting && (host_button(TORVANE_BUTTON_JUMP) || host_button(TORVANE_BUTTON_DASH))) {
-        host_music(-1, 0, 0);
+        host_music(kMusicStop, 0, 0);
         title_flash = 50;
         title_starting = true;
-        host_sound(38);
+        host_sound(kSoundTitleStart);
     }
     if (!title_starting) return;
     const int32_t before = title_flash;
@@ -151,7 +152,7 @@ void run_title_start() {
         clock_minutes = 0;
         music_delay = 0;
         title_starting = false;
-        host_music(0, 0, 7);
+        host_music(kMusicFirstClimb, 0, 7);
         enter_room(0, 0);
     }
 }
@@ -187,7 +188,7 @@ extern "C" void Torvane_VC_begin(void) {
     dash_capacity = 1;
     title_starting = false;
     title_flash = 0;
-    host_music(40, 0, 7);
+    host_music(kMusicTitle, 0, 7);
     enter_room(kTitleCol, kTitleRow);
 }
 

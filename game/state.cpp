@@ -32,34 +32,73 @@ GameObject object_pool[kPoolSlots];
 GameObject scratch_object;
 int16_t next_object_id;
 
-int room_number() { return room_col % 8 + room_row * 8; }
+int room_number() { return room_col % kRoomsAcross + room_row * kRoomsAcross; }
 
-static_assert(sizeof(Cloud) == 16, "cloud record");
-static_assert(sizeof(Particle) == 44, "particle record");
-static_assert(sizeof(HairNode) == 16, "hair node record");
-static_assert(sizeof(GameObject) == 2484, "object record");
-static_assert(offsetof(GameObject, id) == 2 && offsetof(GameObject, kind) == 4, "");
-static_assert(offsetof(GameObject, touchable) == 8 && offsetof(GameObject, sprite) == 12, "");
-static_assert(offsetof(GameObject, flip_x) == 16 && offsetof(GameObject, x) == 20, "");
-static_assert(offsetof(GameObject, hitbox_x) == 28 && offsetof(GameObject, hitbox_h) == 40, "");
-static_assert(offsetof(GameObject, speed_x) == 44 && offsetof(GameObject, remainder_y) == 56, "");
-static_assert(offsetof(GameObject, jump_held) == 60 && offsetof(GameObject, ground_grace) == 64, "");
-static_assert(offsetof(GameObject, dashes_left) == 72 && offsetof(GameObject, dash_impact) == 80, "");
-static_assert(offsetof(GameObject, dash_goal_x) == 84 && offsetof(GameObject, dash_step_y) == 96, "");
-static_assert(offsetof(GameObject, run_phase) == 100 && offsetof(GameObject, was_grounded) == 104, "");
-static_assert(offsetof(GameObject, hair) == 108 && offsetof(GameObject, state) == 188, "");
-static_assert(offsetof(GameObject, delay) == 192 && offsetof(GameObject, start_x) == 196, "");
-static_assert(offsetof(GameObject, landing_y) == 200 && offsetof(GameObject, hide_countdown) == 204, "");
-static_assert(offsetof(GameObject, hidden_frames) == 208 && offsetof(GameObject, timer) == 212, "");
-static_assert(offsetof(GameObject, bob_phase) == 216 && offsetof(GameObject, home) == 220, "");
-static_assert(offsetof(GameObject, bob_time) == 224 && offsetof(GameObject, flying) == 228, "");
-static_assert(offsetof(GameObject, wing_phase) == 232 && offsetof(GameObject, flap_sound_delay) == 236, "");
-static_assert(offsetof(GameObject, lifetime) == 240 && offsetof(GameObject, blink) == 244, "");
-static_assert(offsetof(GameObject, previous) == 248 && offsetof(GameObject, direction) == 252, "");
-static_assert(offsetof(GameObject, message_text) == 256 && offsetof(GameObject, typed) == 260, "");
-static_assert(offsetof(GameObject, cursor_x) == 264 && offsetof(GameObject, cursor_y) == 268, "");
-static_assert(offsetof(GameObject, rays) == 272 && offsetof(GameObject, ray_count) == 2472, "");
-static_assert(offsetof(GameObject, fruit_total) == 2476 && offsetof(GameObject, showing_stats) == 2480, "");
+static_assert(sizeof(Cloud) == kCloudRecordSize, "cloud record");
+static_assert(sizeof(Particle) == kParticleRecordSize, "particle record");
+static_assert(sizeof(HairNode) == kHairNodeRecordSize, "hair node record");
+static_assert(sizeof(GameObject) == kObjectRecordSize, "object record");
+// Every field of the object record where the published layout says it is.
+#define TORVANE_AT_PUBLISHED_OFFSET(field) \
+    static_assert(offsetof(GameObject, field) == object_offset::field, #field " at its published offset")
+TORVANE_AT_PUBLISHED_OFFSET(active);
+TORVANE_AT_PUBLISHED_OFFSET(id);
+TORVANE_AT_PUBLISHED_OFFSET(kind);
+TORVANE_AT_PUBLISHED_OFFSET(touchable);
+TORVANE_AT_PUBLISHED_OFFSET(stops_at_solids);
+TORVANE_AT_PUBLISHED_OFFSET(sprite);
+TORVANE_AT_PUBLISHED_OFFSET(flip_x);
+TORVANE_AT_PUBLISHED_OFFSET(flip_y);
+TORVANE_AT_PUBLISHED_OFFSET(x);
+TORVANE_AT_PUBLISHED_OFFSET(y);
+TORVANE_AT_PUBLISHED_OFFSET(hitbox_x);
+TORVANE_AT_PUBLISHED_OFFSET(hitbox_y);
+TORVANE_AT_PUBLISHED_OFFSET(hitbox_w);
+TORVANE_AT_PUBLISHED_OFFSET(hitbox_h);
+TORVANE_AT_PUBLISHED_OFFSET(speed_x);
+TORVANE_AT_PUBLISHED_OFFSET(speed_y);
+TORVANE_AT_PUBLISHED_OFFSET(remainder_x);
+TORVANE_AT_PUBLISHED_OFFSET(remainder_y);
+TORVANE_AT_PUBLISHED_OFFSET(jump_held);
+TORVANE_AT_PUBLISHED_OFFSET(dash_held);
+TORVANE_AT_PUBLISHED_OFFSET(ground_grace);
+TORVANE_AT_PUBLISHED_OFFSET(jump_buffer);
+TORVANE_AT_PUBLISHED_OFFSET(dashes_left);
+TORVANE_AT_PUBLISHED_OFFSET(dash_frames);
+TORVANE_AT_PUBLISHED_OFFSET(dash_impact);
+TORVANE_AT_PUBLISHED_OFFSET(dash_goal_x);
+TORVANE_AT_PUBLISHED_OFFSET(dash_goal_y);
+TORVANE_AT_PUBLISHED_OFFSET(dash_step_x);
+TORVANE_AT_PUBLISHED_OFFSET(dash_step_y);
+TORVANE_AT_PUBLISHED_OFFSET(run_phase);
+TORVANE_AT_PUBLISHED_OFFSET(was_grounded);
+TORVANE_AT_PUBLISHED_OFFSET(hair);
+TORVANE_AT_PUBLISHED_OFFSET(state);
+TORVANE_AT_PUBLISHED_OFFSET(delay);
+TORVANE_AT_PUBLISHED_OFFSET(start_x);
+TORVANE_AT_PUBLISHED_OFFSET(landing_y);
+TORVANE_AT_PUBLISHED_OFFSET(hide_countdown);
+TORVANE_AT_PUBLISHED_OFFSET(hidden_frames);
+TORVANE_AT_PUBLISHED_OFFSET(timer);
+TORVANE_AT_PUBLISHED_OFFSET(bob_phase);
+TORVANE_AT_PUBLISHED_OFFSET(home);
+TORVANE_AT_PUBLISHED_OFFSET(bob_time);
+TORVANE_AT_PUBLISHED_OFFSET(flying);
+TORVANE_AT_PUBLISHED_OFFSET(wing_phase);
+TORVANE_AT_PUBLISHED_OFFSET(flap_sound_delay);
+TORVANE_AT_PUBLISHED_OFFSET(lifetime);
+TORVANE_AT_PUBLISHED_OFFSET(blink);
+TORVANE_AT_PUBLISHED_OFFSET(previous);
+TORVANE_AT_PUBLISHED_OFFSET(direction);
+TORVANE_AT_PUBLISHED_OFFSET(message_text);
+TORVANE_AT_PUBLISHED_OFFSET(typed);
+TORVANE_AT_PUBLISHED_OFFSET(cursor_x);
+TORVANE_AT_PUBLISHED_OFFSET(cursor_y);
+TORVANE_AT_PUBLISHED_OFFSET(rays);
+TORVANE_AT_PUBLISHED_OFFSET(ray_count);
+TORVANE_AT_PUBLISHED_OFFSET(fruit_total);
+TORVANE_AT_PUBLISHED_OFFSET(showing_stats);
+#undef TORVANE_AT_PUBLISHED_OFFSET
 static_assert(sizeof(bool) == 1, "bools are saved as one byte");
 
 namespace {
@@ -75,35 +114,35 @@ struct SavedField {
 };
 
 const SavedField kSavedFields[] = {
-    {0, 4, Field::U32, &rng_b},
-    {4, 4, Field::U32, &rng_a},
-    {8, 4, Field::I32, &room_col},
-    {12, 4, Field::I32, &room_row},
-    {16, 4, Field::I32, &freeze_frames},
-    {20, 4, Field::I32, &shake_frames},
-    {24, 1, Field::BOOL, &restart_pending},
-    {25, 4, Field::I32, &restart_delay},
-    {29, kRoomsPlayed, Field::BOOLS, fruit_taken},
-    {59, 1, Field::BOOL, &dashed_in_room},
-    {60, 4, Field::I32, &sound_cooldown},
-    {64, 1, Field::BOOL, &key_collected},
-    {65, 1, Field::BOOL, &player_on_hold},
-    {66, 1, Field::BOOL, &bg_flashing},
-    {67, 4, Field::I32, &music_delay},
-    {71, 1, Field::BOOL, &bg_alternate},
-    {72, 4, Field::I32, &clock_frames},
-    {76, 4, Field::I32, &clock_seconds},
-    {80, 2, Field::I16, &clock_minutes},
-    {82, 4, Field::I32, &death_count},
-    {86, 4, Field::I32, &dash_capacity},
-    {90, 1, Field::BOOL, &title_starting},
-    {91, 4, Field::I32, &title_flash},
-    {95, sizeof clouds, Field::BYTES, clouds},
-    {367, sizeof ambient_particles, Field::BYTES, ambient_particles},
-    {1467, sizeof death_particles, Field::BYTES, death_particles},
-    {1819, sizeof object_pool, Field::BYTES, object_pool},
+    {state_offset::rng_b, 4, Field::U32, &rng_b},
+    {state_offset::rng_a, 4, Field::U32, &rng_a},
+    {state_offset::room_col, 4, Field::I32, &room_col},
+    {state_offset::room_row, 4, Field::I32, &room_row},
+    {state_offset::freeze_frames, 4, Field::I32, &freeze_frames},
+    {state_offset::shake_frames, 4, Field::I32, &shake_frames},
+    {state_offset::restart_pending, 1, Field::BOOL, &restart_pending},
+    {state_offset::restart_delay, 4, Field::I32, &restart_delay},
+    {state_offset::fruit_taken, kRoomsPlayed, Field::BOOLS, fruit_taken},
+    {state_offset::dashed_in_room, 1, Field::BOOL, &dashed_in_room},
+    {state_offset::sound_cooldown, 4, Field::I32, &sound_cooldown},
+    {state_offset::key_collected, 1, Field::BOOL, &key_collected},
+    {state_offset::player_on_hold, 1, Field::BOOL, &player_on_hold},
+    {state_offset::bg_flashing, 1, Field::BOOL, &bg_flashing},
+    {state_offset::music_delay, 4, Field::I32, &music_delay},
+    {state_offset::bg_alternate, 1, Field::BOOL, &bg_alternate},
+    {state_offset::clock_frames, 4, Field::I32, &clock_frames},
+    {state_offset::clock_seconds, 4, Field::I32, &clock_seconds},
+    {state_offset::clock_minutes, 2, Field::I16, &clock_minutes},
+    {state_offset::death_count, 4, Field::I32, &death_count},
+    {state_offset::dash_capacity, 4, Field::I32, &dash_capacity},
+    {state_offset::title_starting, 1, Field::BOOL, &title_starting},
+    {state_offset::title_flash, 4, Field::I32, &title_flash},
+    {state_offset::clouds, sizeof clouds, Field::BYTES, clouds},
+    {state_offset::ambient_particles, sizeof ambient_particles, Field::BYTES, ambient_particles},
+    {state_offset::death_particles, sizeof death_particles, Field::BYTES, death_particles},
+    {state_offset::object_pool, sizeof object_pool, Field::BYTES, object_pool},
 };
-static_assert(1819 + sizeof object_pool == kStateSize, "the block ends after the pool");
+static_assert(state_offset::object_pool + sizeof object_pool == kStateSize, "the block ends after the pool");
 
 }  // namespace
 

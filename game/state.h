@@ -5,13 +5,11 @@
 
 #include <stdint.h>
 
+#include "facts/rooms.h"
+#include "facts/state_layout.h"
 #include "objects.h"
 #include "torvane.h"
 
-constexpr int kRoomsPlayed = 30;
-constexpr int kCloudCount = 17;
-constexpr int kAmbientCount = 25;
-constexpr int kDeathParticleCount = 8;
 
 extern uint32_t rng_a, rng_b;
 extern int32_t room_col, room_row;
@@ -43,7 +41,5 @@ extern int16_t next_object_id;     // not saved
 
 // Room number in the 8 x 4 grid: 0..29 played, 30 the summit, 31 the title.
 int room_number();
-
-constexpr unsigned kStateSize = 76339;
 
 #endif

@@ -30,10 +30,6 @@ constexpr int kKeyTurnSprite = 10;
 
 constexpr int kChestShakeUpdates = 20;
 
-constexpr int kSoundFruit = 13;
-constexpr int kSoundWings = 14;
-constexpr int kSoundBreakOpen = 16;
-constexpr int kSoundKey = 23;
 
 
 // clock_frames / 30 as a fraction of a second, truncated.

@@ -3,6 +3,7 @@
 #ifndef TORVANE_KINDS_H
 #define TORVANE_KINDS_H
 
+#include "facts/sounds.h"
 #include "host_calls.h"
 #include "objects.h"
 #include "state.h"

@@ -34,10 +34,6 @@ constexpr fixed16 kPlatformSpeed = fx_raw(0xA666);  // 0.65
 constexpr fixed16 kPlatformLeftWrap = fx_raw(-0x100000);  // -16.0
 constexpr fixed16 kPlatformRightWrap = fx_raw(0x800000);  // 128.0
 
-constexpr int kSoundBalloonPopped = 6;
-constexpr int kSoundBalloonOrFloorBack = 7;
-constexpr int kSoundSpring = 8;
-constexpr int kSoundFloorCrumbles = 15;
 
 
 }  // namespace

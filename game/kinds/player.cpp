@@ -9,8 +9,6 @@
 
 namespace {
 
-enum Button { kButtonLeft = 0, kButtonRight = 1, kButtonUp = 2, kButtonDown = 3, kButtonJump = 4, kButtonDash = 5 };
-
 constexpr fixed16 kAccelGround = fx_raw(0x9999);    // 0.6
 constexpr fixed16 kAccelIce = fx_raw(0x0CCC);       // 0.05
 constexpr fixed16 kAccelAir = fx_raw(0x6666);       // 0.4
@@ -45,13 +43,7 @@ constexpr int kDashUpdates = 4;
 constexpr int16_t kDashImpact = 10;
 constexpr int kDashFreezeFrames = 2;
 constexpr int kDashShakeFrames = 6;
-constexpr int kLastPlayedRoom = 29;
 
-constexpr int kSoundJump = 1;
-constexpr int kSoundWallJump = 2;
-constexpr int kSoundDash = 3;
-constexpr int kSoundDashRefused = 9;
-constexpr int kSoundRefill = 54;
 
 constexpr int kSpriteStand = 1;
 constexpr int kSpriteAir = 3;
@@ -77,14 +69,14 @@ int16_t decrement_wrapping(int16_t v) {
 }
 
 int horizontal_input() {
-    if (host_button(kButtonRight)) return 1;
-    if (host_button(kButtonLeft)) return -1;
+    if (host_button(TORVANE_BUTTON_RIGHT)) return 1;
+    if (host_button(TORVANE_BUTTON_LEFT)) return -1;
     return 0;
 }
 
 int vertical_input() {
-    if (host_button(kButtonUp)) return -1;
-    if (host_button(kButtonDown)) return 1;
+    if (host_button(TORVANE_BUTTON_UP)) return -1;
+    if (host_button(TORVANE_BUTTON_DOWN)) return 1;
     return 0;
 }
 
@@ -181,9 +173,9 @@ void run_normal_phase(GameObject& p, int input_x, bool on_ground, bool on_ice, b
 
 int choose_sprite(const GameObject& p, int input_x, bool on_ground) {
     if (!on_ground) return blocked_at(p, kFxOne * input_x, kFxZero) ? kSpriteWall : kSpriteAir;
-    if (host_button(kButtonDown)) return kSpriteLookDown;
-    if (host_button(kButtonUp)) return kSpriteLookUp;
-    if (p.speed_x != kFxZero && (host_button(kButtonLeft) || host_button(kButtonRight)))
+    if (host_button(TORVANE_BUTTON_DOWN)) return kSpriteLookDown;
+    if (host_button(TORVANE_BUTTON_UP)) return kSpriteLookUp;
+    if (p.speed_x != kFxZero && (host_button(TORVANE_BUTTON_LEFT) || host_button(TORVANE_BUTTON_RIGHT)))
         return kSpriteStand + fx_to_int(p.run_phase) % 4;
     return kSpriteStand;
 }
@@ -236,7 +228,7 @@ void player_update(GameObject& o) {
     const bool on_ice = ice_contact(p, kFxZero, kFxOne);
     if (on_ground && !p.was_grounded) create_object(SMOKE, p.x, p.y + kFeetSmokeDrop);
 
-    const bool jump_down = host_button(kButtonJump);
+    const bool jump_down = host_button(TORVANE_BUTTON_JUMP);
     const bool jump_pressed = jump_down && !p.jump_held;
     p.jump_held = jump_down;
     if (jump_pressed)
@@ -244,7 +236,7 @@ void player_update(GameObject& o) {
     else if (p.jump_buffer > 0)
         p.jump_buffer -= 1;
 
-    const bool dash_down = host_button(kButtonDash);
+    const bool dash_down = host_button(TORVANE_BUTTON_DASH);
     const bool dash_pressed = dash_down && !p.dash_held;
     p.dash_held = dash_down;
 
@@ -284,7 +276,7 @@ void update_and_draw_hair(GameObject& o, bool facing_left) {
     fixed16 ax = o.x + kHairAnchorX;
     if (facing_left) ax += kHairAnchorFlipX;
     fixed16 ay = o.y + kHairAnchorY;
-    if (host_button(kButtonDown)) ay += kHairAnchorDuck;
+    if (host_button(TORVANE_BUTTON_DOWN)) ay += kHairAnchorDuck;
     // Bounded by the array as well as by the end mark, which a loaded state
     // might lack.
     for (HairNode& node : o.hair) {

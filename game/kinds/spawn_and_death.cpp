@@ -21,10 +21,7 @@ constexpr int kLandedUpdates = 5;
 constexpr int kLandingShake = 5;
 constexpr int kSpriteFlying = 3;
 constexpr int kSpriteLanded = 6;
-constexpr int kSoundSpawn = 4;
-constexpr int kSoundLanding = 5;
 
-constexpr int kSoundDeath = 0;
 constexpr int kDeathSoundCooldown = 12;  // silences what the dying update still does
 constexpr int kDeathShake = 10;
 constexpr int kRestartDelay = 15;

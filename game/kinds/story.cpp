@@ -30,10 +30,9 @@ constexpr fixed16 kRayRiseSpread = fx_raw(0x80000); // 8.0
 constexpr fixed16 kRayLengthMin = fx_raw(0x200000);    // 32.0
 constexpr fixed16 kRayLengthSpread = fx_raw(0x200000); // 32.0
 
-constexpr int kSoundBigChest = 37;
 
 void open_big_chest(GameObject& chest, GameObject& p) {
-    host_music(-1, 500, 7);
+    host_music(kMusicStop, 500, 7);
     host_sound(kSoundBigChest);
     player_on_hold = true;
     p.speed_x = kFxZero;
@@ -116,7 +115,6 @@ namespace {
 constexpr fixed16 kOrbLaunchSpeed = fx_raw(-0x40000);  // -4.0
 constexpr fixed16 kOrbBrake = fx_raw(0x8000);          // 0.5
 constexpr fixed16 kSparkStep = fx_raw(0x2000);         // 0.125
-constexpr int kSoundOrb = 51;
 
 }  // namespace
 
@@ -154,7 +152,6 @@ void orb_draw(GameObject& o) {
 namespace {
 
 constexpr fixed16 kFlagFrames = fx_raw(0x30000);  // 3.0
-constexpr int kSoundFlag = 55;
 
 }  // namespace
 
@@ -199,7 +196,6 @@ static_assert(kMemorialLength == 68, "the typing stops after the text's 68 chara
 constexpr int32_t kMemorialTextIndex = 0;
 
 constexpr fixed16 kTypingStep = fx_raw(0x8000);  // 0.5
-constexpr int kSoundTyping = 35;
 
 }  // namespace
 
@@ -245,7 +241,7 @@ constexpr int kTitleLastDraw = -30;
 void draw_room_name() {
     if (room_col == 3 && room_row == 1) {
         host_print("old site", 48, 62, 7);
-    } else if (room_number() == 30) {
+    } else if (room_number() == kSummitRoom) {
         host_print("summit", 52, 62, 7);
     } else {
         const int metres = (room_number() + 1) * 100;
