@@ -42,6 +42,8 @@ enum {
     TORVANE_BUTTON_DASH = 5
 };
 
+/* The Torvane_VC_ prefix and these names are fixed by the outside contract:
+ * hosts built elsewhere link against them. */
 void Torvane_VC_set_call_func(HostCallFn callback);
 void Torvane_VC_seed_rng(uint32_t seed);
 void Torvane_VC_begin(void);

@@ -6,6 +6,7 @@
 #include "audio.h"
 #include "console.h"
 #include "console_sdl.h"
+#include "facts/outside_names.h"
 #include "overlay.h"
 
 void data_path(const char* file_name, char out[4096]) {
@@ -14,7 +15,7 @@ void data_path(const char* file_name, char out[4096]) {
 #else
     const char separator = '/';
 #endif
-    snprintf(out, kDataPathSize, "data%c%s", separator, file_name ? file_name : "");
+    snprintf(out, kDataPathSize, "%s%c%s", kDataDirectory, separator, file_name ? file_name : "");
 }
 
 namespace {
@@ -94,11 +95,11 @@ void load_assets(Console& console, SheetSurfaces& sheets, void (*present)()) {
     const bool shown = picture && draw_loading_picture(picture);
     SDL_FreeSurface(picture);
     if (shown && present) present();
-    printf("loading %s...", "gfx.bmp");
-    load_sheet("gfx.bmp", &sheets.sprites);
+    printf("loading %s...", kSpriteSheetFile);
+    load_sheet(kSpriteSheetFile, &sheets.sprites);
     puts("done");
-    printf("loading %s...", "font.bmp");
-    load_sheet("font.bmp", &sheets.font);
+    printf("loading %s...", kFontSheetFile);
+    load_sheet(kFontSheetFile, &sheets.font);
     puts("done");
     use_sheets(console, sheets);
     fflush(stdout);

@@ -3,19 +3,14 @@
 #include <stdio.h>
 
 #include "assets.h"
+#include "facts/outside_names.h"
 #include "overlay.h"
-
-const int kLoadedSounds[kLoadedSoundCount] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  13, 14,
-                                              15, 16, 23, 35, 37, 38, 40, 50, 51, 54, 55};
 
 Mix_Chunk* sound_chunks[kSoundSlotCount];
 Mix_Music* music_slots[kMusicSlotCount];
 Mix_Music* active_music;
 
 namespace {
-
-// Music slots filled from mus0.ogg to mus40.ogg; the last slot stays empty.
-constexpr int kLoadedMusicSlots = 5;
 
 // The progress text goes out before any error line of the same load.
 void announce(const char* name) {
@@ -41,7 +36,7 @@ void audio_open() {
 void load_sounds() {
     for (int n : kLoadedSounds) {
         char name[32];
-        snprintf(name, sizeof name, "snd%i.wav", n);
+        snprintf(name, sizeof name, kSoundFileFormat, n);
         announce(name);
         if (sound_chunks[n]) {
             Mix_FreeChunk(sound_chunks[n]);
@@ -54,9 +49,10 @@ void load_sounds() {
 }
 
 void load_music() {
-    for (int k = 0; k < kLoadedMusicSlots; ++k) {
+    for (int track : kMusicTracks) {
+        const int k = music_slot(track);
         char name[32];
-        snprintf(name, sizeof name, "mus%i.ogg", 10 * k);
+        snprintf(name, sizeof name, kMusicFileFormat, track);
         announce(name);
         if (music_slots[k]) {
             Mix_FreeMusic(music_slots[k]);
@@ -65,7 +61,7 @@ void load_music() {
         char path[kDataPathSize];
         data_path(name, path);
         music_slots[k] = Mix_LoadMUS(path);
-        if (!music_slots[k]) log_error("mus%i: Mix_LoadMUS: %s\n", 10 * k, SDL_GetError());
+        if (!music_slots[k]) log_error("mus%i: Mix_LoadMUS: %s\n", track, SDL_GetError());
         puts("done");
     }
 }
@@ -78,15 +74,15 @@ int audio_sound(int n) {
 }
 
 void audio_music(int track, int fade_ms) {
-    if (track == -1) {
+    if (track == kMusicStop) {
         Mix_FadeOutMusic(fade_ms);
         active_music = nullptr;
         return;
     }
     // The game only asks for -1 and 0..59; anything else would index past
     // the slot table (or, below -1, round toward slot 0).
-    if (track < 0 || track >= 10 * kMusicSlotCount) return;
-    Mix_Music* music = music_slots[track / 10];
+    if (track < 0 || music_slot(track) >= kMusicSlotCount) return;
+    Mix_Music* music = music_slots[music_slot(track)];
     if (!music) return;
     active_music = music;
     Mix_FadeInMusic(music, -1, fade_ms);

@@ -5,12 +5,7 @@
 
 #include <SDL_mixer.h>
 
-constexpr int kSoundSlotCount = 64;
-constexpr int kMusicSlotCount = 6;
-
-// The sound numbers the data directory provides, in loading order.
-constexpr int kLoadedSoundCount = 23;
-extern const int kLoadedSounds[kLoadedSoundCount];
+#include "facts/sounds.h"
 
 // Slot n holds sound n; only the numbers of kLoadedSounds are ever filled.
 extern Mix_Chunk* sound_chunks[kSoundSlotCount];

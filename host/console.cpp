@@ -8,12 +8,19 @@
 #include "map_data.h"
 #include "torvane.h"
 
+namespace {
+constexpr ConsoleColour standard_colour(int n) {
+    return {kStandardColours[n].r, kStandardColours[n].g, kStandardColours[n].b, 0};
+}
+}  // namespace
+
 const ConsoleColour standard_palette[kPaletteSize] = {
-    {0, 0, 0, 0},       {29, 43, 83, 0},    {126, 37, 83, 0},   {0, 135, 81, 0},
-    {171, 82, 54, 0},   {95, 87, 79, 0},    {194, 195, 199, 0}, {255, 241, 232, 0},
-    {255, 0, 77, 0},    {255, 163, 0, 0},   {255, 236, 39, 0},  {0, 228, 54, 0},
-    {41, 173, 255, 0},  {131, 118, 156, 0}, {255, 119, 168, 0}, {255, 204, 170, 0},
+    standard_colour(0),  standard_colour(1),  standard_colour(2),  standard_colour(3),
+    standard_colour(4),  standard_colour(5),  standard_colour(6),  standard_colour(7),
+    standard_colour(8),  standard_colour(9),  standard_colour(10), standard_colour(11),
+    standard_colour(12), standard_colour(13), standard_colour(14), standard_colour(15),
 };
+static_assert(kPaletteSize == 16, "one entry above per standard colour");
 
 namespace {
 

@@ -13,9 +13,10 @@
 #include <stdarg.h>
 #include <stdint.h>
 
+#include "facts/palette.h"
+
 constexpr int kConsoleSize = 128;  // console pixels in each direction
 constexpr int kSheetScale = 4;     // sheet pixels per console pixel
-constexpr int kPaletteSize = 16;
 
 struct ConsoleColour {
     uint8_t r, g, b, unused;

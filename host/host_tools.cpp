@@ -7,6 +7,7 @@
 
 #include "audio.h"
 #include "console.h"
+#include "facts/outside_names.h"
 #include "overlay.h"
 #include "torvane.h"
 
@@ -122,8 +123,8 @@ int toggle_fullscreen() {
 }
 
 void apply_start_fullscreen() {
-    FILE* marker = fopen("bramvik-start-fullscreen.txt", "r");
-    const char* variable = getenv("BRAMVIK_START_FULLSCREEN");
+    FILE* marker = fopen(kStartFullscreenMarker, "r");
+    const char* variable = getenv(kStartFullscreenVariable);
     if (marker) {
         toggle_fullscreen();
         fclose(marker);

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include "facts/outside_names.h"
 #include "key_bindings.h"
 #include "overlay.h"
 
@@ -188,8 +189,8 @@ void write_input_cfg(FILE* file, const ControllerMapping map[kControllerMapSize]
 }
 
 const char* input_cfg_path() {
-    const char* path = getenv("BRAMVIK_INPUT_CFG_PATH");
-    return path ? path : "bramvik-input-cfg.txt";
+    const char* path = getenv(kInputCfgVariable);
+    return path ? path : kInputCfgFile;
 }
 
 void load_input_cfg() {
@@ -201,7 +202,7 @@ void load_input_cfg() {
     }
     FILE* file = fopen(path, "w");
     if (!file) return;
-    puts("creating bramvik-input-cfg.txt with default button mappings");
+    printf("creating %s with default button mappings\n", kInputCfgFile);
     write_input_cfg(file, controller_map);
     fclose(file);
 }

@@ -7,15 +7,17 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include "torvane.h"
+
 // Action numbers are also bit numbers of button_state; 0 to 5 are the
 // game's buttons.
 enum InputAction : uint16_t {
-    INPUT_LEFT = 0,
-    INPUT_RIGHT = 1,
-    INPUT_UP = 2,
-    INPUT_DOWN = 3,
-    INPUT_JUMP = 4,
-    INPUT_DASH = 5,
+    INPUT_LEFT = TORVANE_BUTTON_LEFT,
+    INPUT_RIGHT = TORVANE_BUTTON_RIGHT,
+    INPUT_UP = TORVANE_BUTTON_UP,
+    INPUT_DOWN = TORVANE_BUTTON_DOWN,
+    INPUT_JUMP = TORVANE_BUTTON_JUMP,
+    INPUT_DASH = TORVANE_BUTTON_DASH,
     INPUT_SAVE = 6,
     INPUT_LOAD = 7,
     INPUT_EXIT = 8,

@@ -5,14 +5,7 @@
 
 #include <stdint.h>
 
-constexpr int kMapColumns = 128;
-constexpr int kMapRows = 64;
-constexpr int kMapBytes = kMapColumns * kMapRows;
-constexpr int kTileCount = 128;
-
-// Flag bits of a tile.
-constexpr uint8_t kFlagSolid = 1;  // bit 0
-constexpr uint8_t kFlagIce = 16;   // bit 4
+#include "facts/tiles.h"
 
 // Row-major, 128 cells a row: the tile in cell (x, y) is byte y * 128 + x.
 extern const uint8_t kMountainMap[kMapBytes];

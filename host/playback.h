@@ -7,11 +7,7 @@
 #include <stdint.h>
 #include <stdio.h>
 
-// The playback file drives the game from this frame on; before it the
-// title is started by one jump and then left alone.
-constexpr int kPlaybackLeadFrames = 80;
-constexpr uint16_t kPlaybackFirstButtons = 16;
-constexpr uint32_t kPlaybackSeed = 8;
+#include "facts/playback.h"
 
 // Reads the next "%d," number; its low 16 bits go to *value. False at end of
 // file or at text that is not a number, without consuming it.

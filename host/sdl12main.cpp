@@ -8,6 +8,7 @@
 #include "audio.h"
 #include "console.h"
 #include "console_sdl.h"
+#include "facts/outside_names.h"
 #include "host_tools.h"
 #include "input.h"
 #include "overlay.h"
@@ -63,7 +64,7 @@ void pace_frame() {
 void start_video() {
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0) fatal(__LINE__, "SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) == 0");
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-    SDL_GameControllerAddMappingsFromRW(SDL_RWFromFile("gamecontrollerdb.txt", "rb"), 1);
+    SDL_GameControllerAddMappingsFromRW(SDL_RWFromFile(kControllerDbFile, "rb"), 1);
 
     window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kPictureSize, kPictureSize,
                               SDL_WINDOW_RESIZABLE);

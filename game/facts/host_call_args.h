@@ -7,7 +7,7 @@
 #include "torvane.h"
 
 constexpr int kHostCallCount = HOSTCALL_MAP_DRAW + 1;
-constexpr int kHostCallIntArgs[kHostCallCount] = {3, 7, 1, 1, 2, 0, 4, 3, 5, 5, 2, 2, 2, 7};
+inline constexpr int kHostCallIntArgs[kHostCallCount] = {3, 7, 1, 1, 2, 0, 4, 3, 5, 5, 2, 2, 2, 7};
 // The most any code carries, for readers that take them into an array.
 constexpr int kHostCallMostIntArgs = 7;
 

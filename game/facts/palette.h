@@ -11,7 +11,7 @@ struct PaletteRgb {
     uint8_t r, g, b;
 };
 
-constexpr PaletteRgb kStandardColours[kPaletteSize] = {
+inline constexpr PaletteRgb kStandardColours[kPaletteSize] = {
     {0, 0, 0},       {29, 43, 83},    {126, 37, 83},   {0, 135, 81},
     {171, 82, 54},   {95, 87, 79},    {194, 195, 199}, {255, 241, 232},
     {255, 0, 77},    {255, 163, 0},   {255, 236, 39},  {0, 228, 54},

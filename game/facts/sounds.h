@@ -30,7 +30,7 @@ constexpr int kSoundFlag = 55;
 // Every sound number the data directory provides, in loading order; the
 // chimes 40 and 50 are loaded though the game never asks for them.
 constexpr int kLoadedSoundCount = 23;
-constexpr int kLoadedSounds[kLoadedSoundCount] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 14, 15, 16, 23, 35, 37, 38, 40, 50, 51, 54, 55};
+inline constexpr int kLoadedSounds[kLoadedSoundCount] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 14, 15, 16, 23, 35, 37, 38, 40, 50, 51, 54, 55};
 constexpr int kSoundSlotCount = 64;  // sound numbers 0..63; the rest play nothing
 
 // Music: track t plays slot t / 10; -1 stops the music.
@@ -41,7 +41,7 @@ constexpr int kMusicUpperClimb = 20;
 constexpr int kMusicOldSite = 30;
 constexpr int kMusicTitle = 40;
 constexpr int kMusicTrackCount = 5;
-constexpr int kMusicTracks[kMusicTrackCount] = {0, 10, 20, 30, 40};
+inline constexpr int kMusicTracks[kMusicTrackCount] = {0, 10, 20, 30, 40};
 constexpr int kMusicSlotCount = 6;  // slot 5 is never loaded
 constexpr int music_slot(int track) { return track / 10; }
 

@@ -47,17 +47,17 @@ constexpr uint8_t kTileFlag = 118;
 
 // Terrain pieces by neighbour mask (up 1, right 2, down 4, left 8): the edge,
 // corner or inside piece that joins the same material on the masked sides.
-constexpr uint8_t kGroundPiece[16] = {55, 51, 52, 48, 35, 39, 32, 36, 54, 50, 53, 49, 34, 38, 33, 37};
-constexpr uint8_t kIcePiece[16] = {66, 67, 68, 69, 82, 83, 84, 85, 98, 99, 100, 101, 114, 115, 116, 117};
+inline constexpr uint8_t kGroundPiece[16] = {55, 51, 52, 48, 35, 39, 32, 36, 54, 50, 53, 49, 34, 38, 33, 37};
+inline constexpr uint8_t kIcePiece[16] = {66, 67, 68, 69, 82, 83, 84, 85, 98, 99, 100, 101, 114, 115, 116, 117};
 constexpr uint8_t kGroundInsideVariant = 72;  // a cracked inside block, now and then
-constexpr uint8_t kBackWallVariants[3] = {41, 42, 58};  // cracked, pale, mossy
+inline constexpr uint8_t kBackWallVariants[3] = {41, 42, 58};  // cracked, pale, mossy
 
 // The room-text legend: symbols with one meaning in every room.
 struct LegendSymbol {
     char symbol;
     uint8_t tile;
 };
-constexpr LegendSymbol kFixedLegend[] = {
+inline constexpr LegendSymbol kFixedLegend[] = {
     {'.', kTileEmpty},        {'"', kTileGrass},        {'P', kTileSpawn},         {'^', kTileSpikeUp},
     {'v', kTileSpikeDown},    {'>', kTileSpikeRight},   {'<', kTileSpikeLeft},     {'S', kTileSpring},
     {'B', kTileBalloon},      {'F', kTileFallFloor},    {'f', kTileFruit},         {'w', kTileFlyFruit},

@@ -13,6 +13,7 @@
 #include <vector>
 #include <string>
 
+#include "facts/tiles.h"
 #include "music.h"
 #include "sheet.h"
 #include "sounds.h"
@@ -219,9 +220,11 @@ void expect_seamless_family(const Sheet& sheet, const int (&tile_for_mask)[16], 
 
 TEST(ShippedArt, TerrainPiecesJoinWithoutSeams) {
     const Sheet& sheet = shipped_sprites().sheet;
-    const int rock[16] = {55, 51, 52, 48, 35, 39, 32, 36, 54, 50, 53, 49, 34, 38, 33, 37};
-    int ice[16];
-    for (int mask = 0; mask < 16; ++mask) ice[mask] = 66 + mask % 4 + (mask / 4) * 16;
+    int rock[16], ice[16];
+    for (int mask = 0; mask < 16; ++mask) {
+        rock[mask] = kGroundPiece[mask];
+        ice[mask] = kIcePiece[mask];
+    }
     expect_seamless_family(sheet, rock, "rock");
     expect_seamless_family(sheet, ice, "ice");
 }

@@ -20,7 +20,7 @@ class Running : public PlayerScene, public ::testing::WithParamInterface<RunCase
 
 TEST_P(Running, AcceleratesByGroundAndCapsAtOne) {
     const RunCase& c = GetParam();
-    const char* floor_row = c.ground == Ground::kIce ? "iiiiiiiiiiiiiiii" : "################";
+    const char* floor_row = c.ground == Ground::kIce ? "%%%%%%%%%%%%%%%%" : "################";
     const char* e = "................";
     if (c.ground == Ground::kAir)
         empty_room();
@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WallJumpCase{"wall_left_four_away", ".....#..........", 50, -1, 0, 0},
                       WallJumpCase{"wall_right", ".......#........", 49, 2, -0x20000, 1},
                       WallJumpCase{"left_wins_between_walls", ".....#.#........", 49, 2, 0x20000, 1},
-                      WallJumpCase{"ice_wall_no_smoke", ".....i..........", 48, 2, 0x20000, 0}),
+                      WallJumpCase{"ice_wall_no_smoke", ".....%..........", 48, 2, 0x20000, 0}),
     CaseName());
 
 struct SlideCase {
@@ -215,7 +215,7 @@ TEST_P(WallSlide, PressingIntoAWallSlowsTheFallUnlessItIsIce) {
 
 INSTANTIATE_TEST_SUITE_P(Player, WallSlide,
                          ::testing::Values(SlideCase{"rock", '#', 0x6666, true},
-                                           SlideCase{"ice", 'i', 0x20000, false}),
+                                           SlideCase{"ice", '%', 0x20000, false}),
                          CaseName());
 
 // ----------------------------------------------------------------- the dash

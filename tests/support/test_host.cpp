@@ -5,41 +5,23 @@
 
 #include <sstream>
 
+#include "facts/host_call_args.h"
+#include "facts/tiles.h"
 #include "map_data.h"
 
 namespace {
 
-// How many int arguments each call code takes (PRINT's text comes first and
-// is not counted).
-constexpr int kArgCount[14] = {3, 7, 1, 1, 2, 0, 4, 3, 5, 5, 2, 2, 2, 7};
-const char* const kCodeName[14] = {"MUSIC", "SPRITE", "BUTTON", "SOUND", "PALETTE", "PALETTE_RESET",
+const char* const kCodeName[kHostCallCount] = {"MUSIC", "SPRITE", "BUTTON", "SOUND", "PALETTE", "PALETTE_RESET",
                                    "CIRCLE_FILL", "PRINT", "RECT_FILL", "LINE", "TILE_GET",
                                    "CAMERA", "TILE_FLAG", "MAP_DRAW"};
 
 int tile_for(char c) {
     switch (c) {
-        case '#': return 32;
-        case 'P': return 1;
-        case 'i': return 66;
-        case '^': return 17;
-        case 'v': return 27;
-        case '>': return 43;
-        case '<': return 59;
-        case 'S': return 18;
-        case 'B': return 22;
-        case 'F': return 23;
-        case 'f': return 26;
-        case 'w': return 28;
-        case 'W': return 64;
-        case 'k': return 8;
-        case 'c': return 20;
-        case 'M': return 86;
-        case 'C': return 96;
-        case 'G': return 118;
-        case '=': return 11;
-        case '+': return 12;
-        case 'd': return 40;
-        default: return 0;
+        case kGroundSymbol: return kTileGround;
+        case kIceSymbol: return kTileIce;
+        case kBackWallSymbol: return kTileBackWall;
+        case kPlantSymbol: return kTileFirstPlant;
+        default: return legend_tile(c) < 0 ? kTileEmpty : legend_tile(c);
     }
 }
 
@@ -52,7 +34,7 @@ std::vector<unsigned char>& pristine_block() {
 
 std::string LoggedCall::describe() const {
     std::ostringstream out;
-    out << (code >= 0 && code < 14 ? kCodeName[code] : "?");
+    out << (code >= 0 && code < kHostCallCount ? kCodeName[code] : "?");
     if (code == HOSTCALL_PRINT) out << " \"" << text << '"';
     for (int a : args) out << ' ' << a;
     return out.str();
@@ -76,10 +58,10 @@ void TestHost::reset() {
 void TestHost::use_mountain_map() { memcpy(map_, kMountainMap, sizeof map_); }
 
 void TestHost::set_tile(int cell_x, int cell_y, int tile) {
-    map_[cell_y * 128 + cell_x] = static_cast<uint8_t>(tile);
+    map_[cell_y * kMapColumns + cell_x] = static_cast<uint8_t>(tile);
 }
 
-int TestHost::tile(int cell_x, int cell_y) const { return map_[cell_y * 128 + cell_x]; }
+int TestHost::tile(int cell_x, int cell_y) const { return map_[cell_y * kMapColumns + cell_x]; }
 
 void TestHost::load_room(int room_col, int room_row, std::initializer_list<const char*> rows) {
     int y = 0;
@@ -117,17 +99,17 @@ int TestHost::callback(int code, ...) {
     int result = 0;
     if (code == HOSTCALL_TILE_GET) {
         const int x = va_arg(ap, int), y = va_arg(ap, int);
-        result = (x >= 0 && x < 128 && y >= 0 && y < 64) ? host.map_[y * 128 + x] : 0;
+        result = (x >= 0 && x < kMapColumns && y >= 0 && y < kMapRows) ? host.map_[y * kMapColumns + x] : 0;
     } else if (code == HOSTCALL_TILE_FLAG) {
         const int t = va_arg(ap, int), f = va_arg(ap, int);
-        result = (t >= 0 && t < 128) ? (host.flags[t] >> (f & 31)) & 1 : 0;
+        result = (t >= 0 && t < kTileCount) ? (host.flags[t] >> (f & 31)) & 1 : 0;
     } else if (code == HOSTCALL_BUTTON) {
         const int b = va_arg(ap, int);
         result = (b >= 0 && b < 6) ? (host.buttons >> b) & 1 : 0;
-    } else if (code >= 0 && code < 14 && host.logging) {
+    } else if (code >= 0 && code < kHostCallCount && host.logging) {
         LoggedCall call{code, {}, {}};
         if (code == HOSTCALL_PRINT) call.text = va_arg(ap, const char*);
-        for (int i = 0; i < kArgCount[code]; ++i) call.args.push_back(va_arg(ap, int));
+        for (int i = 0; i < kHostCallIntArgs[code]; ++i) call.args.push_back(va_arg(ap, int));
         host.log.push_back(std::move(call));
     }
     va_end(ap);

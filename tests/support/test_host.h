@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "facts/buttons.h"
+#include "facts/playback.h"
+#include "facts/tiles.h"
 #include "torvane.h"
 
 struct LoggedCall {
@@ -19,8 +22,9 @@ struct LoggedCall {
     std::string describe() const;  // "SPRITE 1 8 96 1 1 0 0"
 };
 
-// Button bits of the scripted word: bit n is button n.
-constexpr uint8_t kLeft = 1, kRight = 2, kUp = 4, kDown = 8, kJump = 16, kDash = 32;
+// The scripted word's button bits, by short names.
+constexpr uint8_t kLeft = kLeftBit, kRight = kRightBit, kUp = kUpBit, kDown = kDownBit, kJump = kJumpBit,
+                  kDash = kDashBit;
 
 class TestHost {
 public:
@@ -34,20 +38,15 @@ public:
     void use_mountain_map();
     void set_tile(int cell_x, int cell_y, int tile);
     int tile(int cell_x, int cell_y) const;
-    // Draws a room from 16 rows of 16 characters through the legend below.
-    //   .  empty       #  solid ground (32)   P  spawn (1)      i  ice (66)
-    //   ^  spike up 17 v  spike down 27       >  spike right 43 <  spike left 59
-    //   S  spring 18   B  balloon 22          F  fall floor 23  f  fruit 26
-    //   w  fly fruit 28 W fake wall 64        k  key 8          c  chest 20
-    //   M  message 86  C  big chest 96        G  flag 118
-    //   =  platform moving left (11)          +  platform moving right (12)
-    //   d  scenery drawn behind (40)
+    // Draws a room from 16 rows of 16 characters in the level files' legend
+    // (levels/README.md): the fixed symbols as they are, # one ground tile
+    // (32), % one ice tile (66), : the rock wall behind (40), , a plant (60).
     void load_room(int room_col, int room_row, std::initializer_list<const char*> rows);
 
     uint8_t buttons = 0;
     bool logging = true;
     std::vector<LoggedCall> log;
-    uint8_t flags[128] = {};
+    uint8_t flags[kTileCount] = {};
 
     // Logged calls with the given code.
     std::vector<LoggedCall> calls(int code) const;
@@ -55,12 +54,12 @@ public:
     std::vector<int> sounds() const;
 
 private:
-    uint8_t map_[128 * 64] = {};
+    uint8_t map_[kMapBytes] = {};
 };
 
 // Installs the test host, loads the pristine state, seeds and begins. The
 // host's map, flags and buttons are left as the test set them.
-void start_game(uint32_t seed = 8);
+void start_game(uint32_t seed = kPlaybackSeed);
 // One frame: step then render.
 void run_frame(uint8_t buttons);
 void run_frames(int n, uint8_t buttons);

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "collision.h"
+#include "facts/playback.h"
 #include "map_data.h"
 #include "state.h"
 #include "torvane.h"
@@ -26,7 +27,7 @@ int quiet_host(int code, ...) {
         result = (t >= 0 && t < kTileCount) ? (tile_flag_table[t] >> (f & 7)) & 1 : 0;
     } else if (code == HOSTCALL_BUTTON) {
         const int b = va_arg(ap, int);
-        result = (b >= 0 && b < 6) ? (g_buttons >> b) & 1 : 0;
+        result = (b >= 0 && b < kGameButtonCount) ? (g_buttons >> b) & 1 : 0;
     }
     va_end(ap);
     return result;
@@ -40,10 +41,11 @@ void frame(uint8_t buttons) {
 
 void start_in_room_zero() {
     Torvane_VC_set_call_func(&quiet_host);
-    Torvane_VC_seed_rng(8);
+    Torvane_VC_seed_rng(kPlaybackSeed);
     Torvane_VC_begin();
-    frame(16);  // jump starts the climb
-    for (int i = 0; i < 79; ++i) frame(0);
+    // The playback lead-in: jump starts the climb, then room 0 is entered.
+    frame(kPlaybackFirstButtons);
+    for (int i = 1; i < kPlaybackLeadFrames; ++i) frame(0);
 }
 
 void BM_StepAndRender(benchmark::State& state) {

@@ -7,16 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "facts/palette.h"
 #include "sheet.h"
 
 namespace assetgen {
 
-struct Rgb {
-    uint8_t r, g, b;
-};
+using Rgb = PaletteRgb;
 
 // The console's 16 standard colours; index 0 is black (and transparent on sheets).
-extern const Rgb kStandardPalette[16];
+inline constexpr const Rgb (&kStandardPalette)[kPaletteSize] = kStandardColours;
 
 // 8-bit indexed BMP, bottom-up rows, a 16-entry colour table of the standard
 // palette. The host reads only the indices.

@@ -11,8 +11,6 @@
 
 namespace assetgen {
 
-const int kMusicNumbers[5] = {0, 10, 20, 30, 40};
-
 namespace {
 
 struct Part {

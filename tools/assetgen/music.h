@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "facts/sounds.h"
+
 #include "synth.h"
 
 namespace assetgen {
@@ -36,7 +38,7 @@ constexpr int kMusicRate = 22050;
 constexpr int kMusicChannels = 1;
 
 // The track numbers the host loads.
-extern const int kMusicNumbers[5];
+inline constexpr const int (&kMusicNumbers)[kMusicTrackCount] = kMusicTracks;
 
 struct Score {
     int number = 0;

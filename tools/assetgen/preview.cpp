@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "facts/tiles.h"
+
 
 namespace assetgen {
 
@@ -97,16 +99,14 @@ int put_sheet_grid(RgbImage& image, const Sheet& sheet, const Sheet& font, int o
 }
 
 // Terrain piece for a solid/empty sketch, by the neighbour mask.
-int terrain_tile(const char* const* sketch, int rows, int x, int y, char solid, int base) {
+int terrain_tile(const char* const* sketch, int rows, int x, int y, char solid, const uint8_t (&pieces)[16]) {
     auto at = [&](int cx, int cy) {
         if (cx < 0 || cy < 0 || cy >= rows || cx >= static_cast<int>(std::strlen(sketch[cy]))) return true;
         // A breakable wall (W) is drawn as rock, so the ground runs on into it.
         return sketch[cy][cx] == solid || (solid == '#' && sketch[cy][cx] == 'W');
     };
-    static const int kSolid[16] = {55, 51, 52, 48, 35, 39, 32, 36, 54, 50, 53, 49, 34, 38, 33, 37};
     int mask = (at(x, y - 1) ? 1 : 0) | (at(x + 1, y) ? 2 : 0) | (at(x, y + 1) ? 4 : 0) | (at(x - 1, y) ? 8 : 0);
-    if (base == 0) return kSolid[mask];
-    return base + (mask % 4) + (mask / 4) * 16;
+    return pieces[mask];
 }
 
 // A made-up room using every kind of piece, to judge the art in context.
@@ -132,8 +132,8 @@ const char* const kScene[16] = {
 int scene_tile(int i, int j) {
     const char k = kScene[j][i];
     switch (k) {
-    case '#': return terrain_tile(kScene, 16, i, j, '#', 0);
-    case 'i': return terrain_tile(kScene, 16, i, j, 'i', 66);
+    case '#': return terrain_tile(kScene, 16, i, j, '#', kGroundPiece);
+    case 'i': return terrain_tile(kScene, 16, i, j, 'i', kIcePiece);
     case 'w': { static const int kWall[6] = {40, 40, 41, 42, 56, 58}; return kWall[(i * 7 + j * 5) % 6]; }
     case 'Q': return 16;
     case 'K': return 88;
@@ -323,8 +323,8 @@ RgbImage make_preview(const Sheet& sprites) {
             if (kSketch[j][i] == '.' && j >= 5 && j < 11 && i < 8) t.cell(sprites, 40 + (i * 7 + j * 3) % 3, 8 * i, 8 * j);
     for (int j = 0; j < 16; ++j)
         for (int i = 0; i < 16; ++i) {
-            if (kSketch[j][i] == '#') t.cell(sprites, terrain_tile(kSketch, 16, i, j, '#', 0), 8 * i, 8 * j);
-            if (kSketch[j][i] == 'i') t.cell(sprites, terrain_tile(kSketch, 16, i, j, 'i', 66), 8 * i, 8 * j);
+            if (kSketch[j][i] == '#') t.cell(sprites, terrain_tile(kSketch, 16, i, j, '#', kGroundPiece), 8 * i, 8 * j);
+            if (kSketch[j][i] == 'i') t.cell(sprites, terrain_tile(kSketch, 16, i, j, 'i', kIcePiece), 8 * i, 8 * j);
         }
     put_console(image, t, 16 + 128 * kScale, 8);
 

@@ -7,8 +7,6 @@
 
 namespace assetgen {
 
-const int kSoundNumbers[23] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 14, 15, 16, 23, 35, 37, 38, 40, 50, 51, 54, 55};
-
 namespace {
 
 bool is_loaded_number(int n) { return std::find(std::begin(kSoundNumbers), std::end(kSoundNumbers), n) != std::end(kSoundNumbers); }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "facts/sounds.h"
+
 #include "synth.h"
 
 namespace assetgen {
@@ -19,7 +21,7 @@ namespace assetgen {
 constexpr int kSoundRate = 22050;
 
 // The sound numbers the host loads, in its loading order.
-extern const int kSoundNumbers[23];
+inline constexpr const int (&kSoundNumbers)[kLoadedSoundCount] = kLoadedSounds;
 
 struct SoundEffect {
     int number = 0;

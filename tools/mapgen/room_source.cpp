@@ -6,46 +6,15 @@
 #include <sstream>
 #include <vector>
 
-namespace {
+#include "facts/tiles.h"
 
-// Terrain pieces by neighbour mask (up 1, right 2, down 4, left 8).
-constexpr uint8_t kGroundPiece[16] = {55, 51, 52, 48, 35, 39, 32, 36, 54, 50, 53, 49, 34, 38, 33, 37};
-constexpr uint8_t kIcePiece[16] = {66, 67, 68, 69, 82, 83, 84, 85, 98, 99, 100, 101, 114, 115, 116, 117};
-constexpr uint8_t kGroundInsideVariant = 72;
-constexpr uint8_t kBreakableWallTile = 64;  // the top-left cell of its 2 x 2
+namespace {
 
 enum Material : uint8_t { kNone = 0, kGround = 1, kIce = 2 };
 
-struct Fixed {
-    char symbol;
-    uint8_t tile;
-};
-
-// Symbols with a fixed meaning in every room.
-constexpr Fixed kFixedLegend[] = {
-    {'.', 0},  {'"', 44}, {'P', 1},  {'^', 17}, {'v', 27},  {'>', 43}, {'<', 59},
-    {'S', 18}, {'B', 22}, {'F', 23}, {'f', 26}, {'w', 28}, {'W', kBreakableWallTile},  {'k', 8},  {'c', 20},
-    {'M', 86}, {'C', 96}, {'G', 118}, {'=', 11}, {'+', 12},
-};
-constexpr char kGroundSymbol = '#';
-constexpr char kIceSymbol = '%';
-constexpr char kPlantSymbol = ',';  // one of the small plants 60..63, varied by place
-constexpr uint8_t kFirstPlant = 60;
-constexpr char kBackWallSymbol = ':';  // the rock wall behind, now and then cracked, pale or mossy
-constexpr uint8_t kBackWall = 40;
-constexpr uint8_t kBackWallVariants[3] = {41, 42, 58};
-
 bool is_fixed_symbol(char c) {
     if (c == kGroundSymbol || c == kIceSymbol || c == kPlantSymbol || c == kBackWallSymbol) return true;
-    for (const Fixed& f : kFixedLegend)
-        if (f.symbol == c) return true;
-    return false;
-}
-
-int fixed_tile(char c) {
-    for (const Fixed& f : kFixedLegend)
-        if (f.symbol == c) return f.tile;
-    return -1;
+    return legend_tile(c) >= 0;
 }
 
 std::string trim_right(const std::string& s) {
@@ -89,7 +58,7 @@ bool covered_by_breakable_wall(const RoomTiles& tiles, int x, int y) {
     for (int dy = 0; dy <= 1; ++dy)
         for (int dx = 0; dx <= 1; ++dx) {
             const int wx = x - dx, wy = y - dy;
-            if (wx >= 0 && wy >= 0 && tiles.tile[wy][wx] == kBreakableWallTile) return true;
+            if (wx >= 0 && wy >= 0 && tiles.tile[wy][wx] == kTileFakeWall) return true;
         }
     return false;
 }
@@ -187,12 +156,12 @@ bool Parser::map_row(const std::string& line, int number) {
         } else if (c == kIceSymbol) {
             material_[y][x] = kIce;
         } else if (c == kPlantSymbol) {
-            tiles_.tile[y][x] = static_cast<uint8_t>(kFirstPlant + (x * 3 + y * 5 + room_) % 4);
+            tiles_.tile[y][x] = static_cast<uint8_t>(kTileFirstPlant + (x * 3 + y * 5 + room_) % 4);
         } else if (c == kBackWallSymbol) {
             const int pick = (x * 5 + y * 3 + room_ * 7) % 10;
-            tiles_.tile[y][x] = pick < 3 ? kBackWallVariants[pick] : kBackWall;
-        } else if (fixed_tile(c) >= 0) {
-            tiles_.tile[y][x] = static_cast<uint8_t>(fixed_tile(c));
+            tiles_.tile[y][x] = pick < 3 ? kBackWallVariants[pick] : kTileBackWall;
+        } else if (legend_tile(c) >= 0) {
+            tiles_.tile[y][x] = static_cast<uint8_t>(legend_tile(c));
         } else if (custom_[static_cast<unsigned char>(c)] >= 0) {
             tiles_.tile[y][x] = static_cast<uint8_t>(custom_[static_cast<unsigned char>(c)]);
         } else {
@@ -222,7 +191,7 @@ bool Parser::check_footprints() {
     for (int y = 0; y < kRoomCells; ++y)
         for (int x = 0; x < kRoomCells; ++x) {
             const int t = tiles_.tile[y][x];
-            if ((t == 64 || t == 96) && (x == kRoomCells - 1 || y == kRoomCells - 1))
+            if ((t == kTileFakeWall || t == kTileBigChest) && (x == kRoomCells - 1 || y == kRoomCells - 1))
                 return fail(grid_line_, std::string(t == 64 ? "breakable wall" : "big chest") + " at column " +
                                             std::to_string(x) + ", row " + std::to_string(y) +
                                             " sticks out of the room (it covers 2 x 2 cells)");
@@ -280,7 +249,7 @@ void place_room(const RoomTiles& room, int number, uint8_t (&map)[kMountainBytes
     const int left = (number % kRoomsAcross) * kRoomCells;
     const int top = (number / kRoomsAcross) * kRoomCells;
     for (int y = 0; y < kRoomCells; ++y)
-        for (int x = 0; x < kRoomCells; ++x) map[(top + y) * 128 + left + x] = room.tile[y][x];
+        for (int x = 0; x < kRoomCells; ++x) map[(top + y) * kMapColumns + left + x] = room.tile[y][x];
 }
 
 bool build_mountain(const std::string& levels_dir, uint8_t (&map)[kMountainBytes], std::string& error) {
@@ -309,12 +278,15 @@ std::string mountain_source(const uint8_t (&map)[kMountainBytes]) {
         "// sources, not this file.\n"
         "#include \"map_data.h\"\n\n"
         "const uint8_t kMountainMap[kMapBytes] = {\n";
-    for (int row = 0; row < 64; ++row) {
-        if (row % 16 == 0) s += "    // rooms " + std::to_string(row / 16 * 8) + ".." + std::to_string(row / 16 * 8 + 7) + "\n";
+    for (int row = 0; row < kMapRows; ++row) {
+        if (row % kRoomCells == 0) {
+            const int first = row / kRoomCells * kRoomsAcross;
+            s += "    // rooms " + std::to_string(first) + ".." + std::to_string(first + kRoomsAcross - 1) + "\n";
+        }
         s += "   ";
-        for (int col = 0; col < 128; ++col) {
+        for (int col = 0; col < kMapColumns; ++col) {
             s += ' ';
-            s += std::to_string(map[row * 128 + col]);
+            s += std::to_string(map[row * kMapColumns + col]);
             s += ',';
         }
         s += '\n';

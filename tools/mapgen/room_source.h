@@ -7,10 +7,9 @@
 
 #include <string>
 
-constexpr int kRoomCells = 16;
-constexpr int kRoomCount = 32;
-constexpr int kRoomsAcross = 8;
-constexpr int kMountainBytes = 128 * 64;
+#include "facts/tiles.h"
+
+constexpr int kMountainBytes = kMapBytes;
 
 struct RoomTiles {
     uint8_t tile[kRoomCells][kRoomCells] = {};  // [row][column]

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "facts/playback.h"
+
 namespace tas {
 
 // Frames the host drives itself before the file's first word: jump alone in
 // frame 0, nothing in frames 1 to 79.
-constexpr int kLeadInFrames = 80;
-constexpr uint16_t kLeadInPress = 16;
+constexpr int kLeadInFrames = kPlaybackLeadFrames;
+constexpr uint16_t kLeadInPress = kPlaybackFirstButtons;
 
 struct PlaybackFile {
     std::vector<uint16_t> words;  // low 16 bits of every number read

@@ -28,7 +28,7 @@ struct Tracker {
 ReplayResult run_replay(const PlaybackFile& file, const ReplayOptions& options, FrameHook hook,
                         void* hook_context) {
     ReplayResult result;
-    Session::start(8);
+    Session::start(kPlaybackSeed);
     const long total = options.frames >= 0 ? options.frames
                                            : kLeadInFrames + static_cast<long>(file.words.size());
     std::unique_ptr<Snapshot> state(new Snapshot);

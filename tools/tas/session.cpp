@@ -1,8 +1,11 @@
 #include "session.h"
 
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "map_data.h"
+#include "cli.h"
 #include "torvane.h"
 
 namespace tas {
@@ -47,8 +50,22 @@ int tool_host_call(int code, ...) {
 
 }  // namespace
 
+bool state_size_matches(unsigned game_size, std::string& why) {
+    if (game_size == kSnapshotSize) return true;
+    why = "the game's state block is " + std::to_string(game_size) + " bytes, but this tool reads blocks of " +
+          std::to_string(kSnapshotSize) + "; build the tool and the game from the same sources";
+    return false;
+}
+
 void Session::install() {
     if (g_installed) return;
+    // Every snapshot below is a fixed array of the published size: a game
+    // of another layout would be written past its end.
+    std::string why;
+    if (!state_size_matches(Torvane_VC_state_size(), why)) {
+        fprintf(stderr, "tarnhold-tas: %s\n", why.c_str());
+        exit(kExitUsage);
+    }
     g_installed = true;
     memcpy(g_map, kMountainMap, sizeof g_map);
     Torvane_VC_set_call_func(&tool_host_call);

@@ -7,22 +7,31 @@
 #include <stdarg.h>
 #include <stdint.h>
 
+#include <string>
+
+#include "facts/playback.h"
 #include "snapshot_view.h"
 
 namespace tas {
+
+// Whether the linked game's state block has the size this tool reads; when
+// not, why not, in words.
+bool state_size_matches(unsigned game_size, std::string& why);
 
 // Receives every call that is not a tile, flag or button question.
 using Painter = int (*)(int code, va_list args);
 
 struct Session {
     // Installs the callback, keeps the pristine state, loads the shipped map.
+    // A game whose state block is not the size the tool reads is refused:
+    // the message goes to standard error and the process ends with status 2.
     static void install();
     // The map the game sees; starts as the shipped mountain.
     static uint8_t* map();
     static void set_painter(Painter painter);
     // Pristine state, the seed, begin: what the host does at start-up and
     // on a reset.
-    static void start(uint32_t seed = 8);
+    static void start(uint32_t seed = kPlaybackSeed);
     // One frame with the given button word: step, then render.
     static void frame(uint16_t word);
     static void set_buttons(uint16_t word);

@@ -6,7 +6,7 @@ namespace tas {
 
 int SnapshotView::fruit_collected() const {
     int n = 0;
-    for (int i = 0; i < 30; ++i) n += u8(off::fruit_taken + static_cast<size_t>(i)) != 0;
+    for (int i = 0; i < kRoomsPlayed; ++i) n += u8(off::fruit_taken + static_cast<size_t>(i)) != 0;
     return n;
 }
 
@@ -31,7 +31,7 @@ uint64_t state_hash(const uint8_t* block) {
     uint64_t h = 0xcbf29ce484222325ull;
     size_t at = 0;
     for (int slot = 0; slot < off::slots; ++slot) {
-        const size_t id = off::object_pool + off::record * static_cast<size_t>(slot) + 2;
+        const size_t id = off::object_pool + off::record * static_cast<size_t>(slot) + off::id;
         h = fnv1a64(block + at, id - at, h);
         const uint8_t zero[2] = {0, 0};
         h = fnv1a64(zero, 2, h);

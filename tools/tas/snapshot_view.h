@@ -7,41 +7,33 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "facts/object_kinds.h"
+#include "facts/rooms.h"
+#include "facts/state_layout.h"
+
 namespace tas {
 
-constexpr size_t kSnapshotSize = 76339;
+constexpr size_t kSnapshotSize = kStateSize;
 
-// Offsets of the block.
+// Offsets of the block and, within an object record, of its fields, as the
+// game publishes them.
 namespace off {
-constexpr size_t rng_b = 0, rng_a = 4, room_col = 8, room_row = 12, freeze_frames = 16,
-                 shake_frames = 20, restart_pending = 24, restart_delay = 25, fruit_taken = 29,
-                 dashed_in_room = 59, sound_cooldown = 60, key_collected = 64,
-                 player_on_hold = 65, clock_frames = 72, clock_seconds = 76, clock_minutes = 80,
-                 death_count = 82, dash_capacity = 86, title_starting = 90,
-                 object_pool = 1819;
-constexpr size_t record = 2484;
-constexpr int slots = 30;
-// Within an object record.
-constexpr size_t active = 0, kind = 4, sprite = 12, flip_x = 16, x = 20, y = 24, hitbox_x = 28,
-                 hitbox_y = 32, hitbox_w = 36, hitbox_h = 40, speed_x = 44, speed_y = 48,
-                 remainder_x = 52, remainder_y = 56, jump_held = 60, dash_held = 61,
-                 ground_grace = 64, jump_buffer = 68, dashes_left = 72, dash_frames = 76,
-                 dash_impact = 80, dash_goal_x = 84, dash_goal_y = 88, dash_step_x = 92,
-                 dash_step_y = 96, was_grounded = 104, state = 188, delay = 192,
-                 landing_y = 200, hide_countdown = 204, hidden_frames = 208, timer = 212,
-                 home = 220, flying = 228, direction = 252, fruit_total = 2476,
-                 showing_stats = 2480;
+using namespace state_offset;
+using namespace object_offset;
+constexpr size_t record = kObjectRecordSize;
+constexpr int slots = kPoolSlots;
 }  // namespace off
 
 // Object kinds by their number in the kind table.
 enum Kind : int32_t {
-    kPlayer = 0, kPlayerSpawn = 1, kSpring = 2, kBalloon = 3, kSmoke = 4, kPlatform = 5,
-    kFallFloor = 6, kFruit = 7, kFlyFruit = 8, kFakeWall = 9, kKey = 10, kChest = 11,
-    kLifeUp = 12, kMessage = 13, kBigChest = 14, kOrb = 15, kFlag = 16, kRoomTitle = 17
+    kPlayer = PLAYER, kPlayerSpawn = PLAYER_SPAWN, kSpring = SPRING, kBalloon = BALLOON, kSmoke = SMOKE,
+    kPlatform = PLATFORM, kFallFloor = FALL_FLOOR, kFruit = FRUIT, kFlyFruit = FLY_FRUIT, kFakeWall = FAKE_WALL,
+    kKey = KEY, kChest = CHEST, kLifeUp = LIFEUP, kMessage = MESSAGE, kBigChest = BIG_CHEST, kOrb = ORB,
+    kFlag = FLAG, kRoomTitle = ROOM_TITLE
 };
 
-constexpr int kSummitRoom = 30;
-constexpr int kTitleRoom = 31;
+using ::kSummitRoom;
+using ::kTitleRoom;
 
 inline int32_t read_i32(const uint8_t* p) {
     int32_t v;
@@ -64,7 +56,7 @@ public:
     int room_col() const { return i32(off::room_col); }
     int room_row() const { return i32(off::room_row); }
     // Same rule as the game: column mod 8 plus row times 8.
-    int room() const { return room_col() % 8 + room_row() * 8; }
+    int room() const { return room_col() % kRoomsAcross + room_row() * kRoomsAcross; }
     int deaths() const { return i32(off::death_count); }
     int freeze_frames() const { return i32(off::freeze_frames); }
     bool restart_pending() const { return u8(off::restart_pending) != 0; }
