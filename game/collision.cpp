@@ -11,9 +11,6 @@ constexpr fixed16 kFx2 = fx_raw(0x20000);
 constexpr fixed16 kFx6 = fx_raw(0x60000);
 constexpr fixed16 kFx15 = fx_raw(0xF0000);
 
-// Integer sums that wrap like the 32-bit words they are, never overflow.
-constexpr int wrapping_add(int a, int b) { return wrap_i32(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-
 struct Box {
     fixed16 left, top, right, bottom;
 };
@@ -90,8 +87,8 @@ void move_axis(GameObject& o, fixed16& position, fixed16& speed, fixed16& remain
 }  // namespace
 
 int room_tile(int cell_col, int cell_row) {
-    return host_tile_get(wrapping_add(wrap_i32(static_cast<uint32_t>(room_col) * 16u), cell_col),
-                         wrapping_add(wrap_i32(static_cast<uint32_t>(room_row) * 16u), cell_row));
+    return host_tile_get(wrapping_add(wrapping_mul(room_col, 16), cell_col),
+                         wrapping_add(wrapping_mul(room_row, 16), cell_row));
 }
 
 bool area_has_flag(int x, int y, int w, int h, int flag) {

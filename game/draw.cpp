@@ -73,7 +73,7 @@ void move_and_draw_clouds() {
 }
 
 void draw_map_layer(int screen_x, int layer) {
-    host_map_draw(room_col * 16, room_row * 16, screen_x, 0, 16, 16, layer);
+    host_map_draw(wrapping_mul(room_col, 16), wrapping_mul(room_row, 16), screen_x, 0, 16, 16, layer);
 }
 
 void draw_objects_behind_terrain() {

@@ -14,6 +14,24 @@ struct fixed16 {
 // unsigned words so the compiler sees no signed overflow.
 constexpr int32_t wrap_i32(uint32_t u) { return static_cast<int32_t>(u); }
 
+// Integer counters and positions can hold any value a loaded block gives
+// them: they wrap like the 32-bit words they are, never overflow.
+constexpr int32_t wrapping_add(int32_t a, int32_t b) {
+    return wrap_i32(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+constexpr int32_t wrapping_sub(int32_t a, int32_t b) {
+    return wrap_i32(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+constexpr int32_t wrapping_mul(int32_t a, int32_t b) {
+    return wrap_i32(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+// counter-- that wraps from the most negative value to the most positive.
+inline int32_t count_down(int32_t& counter) {
+    const int32_t old = counter;
+    counter = wrapping_add(old, -1);
+    return old;
+}
+
 constexpr fixed16 fx_raw(int32_t raw) { return fixed16{raw}; }
 constexpr fixed16 fx_from_int(int32_t n) { return fixed16{wrap_i32(static_cast<uint32_t>(n) << 16)}; }
 

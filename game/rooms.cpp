@@ -17,10 +17,6 @@ namespace {
 constexpr int kTitleCol = room_column(kTitleRoom), kTitleRow = room_row_of(kTitleRoom);
 constexpr int kLastTimedRoom = kLastPlayedRoom;
 
-// Counters that a foreign saved block could hold at any value: wrap
-// rather than overflow.
-int32_t wrapping_add(int32_t a, int32_t b) { return wrap_i32(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-
 void roll_clouds() {
     for (Cloud& c : clouds) {
         c.x = random_below(fx_from_int(128));
@@ -172,9 +168,9 @@ void enter_room(int column, int row) {
 void advance_room() {
     play_music_for_leaving(room_col, room_row);
     if (room_col == 7)
-        enter_room(0, room_row + 1);
+        enter_room(0, wrapping_add(room_row, 1));
     else
-        enter_room(room_col + 1, room_row);
+        enter_room(wrapping_add(room_col, 1), room_row);
 }
 
 extern "C" void Torvane_VC_begin(void) {

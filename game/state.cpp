@@ -32,7 +32,7 @@ GameObject object_pool[kPoolSlots];
 GameObject scratch_object;
 int16_t next_object_id;
 
-int room_number() { return room_col % kRoomsAcross + room_row * kRoomsAcross; }
+int room_number() { return wrapping_add(room_col % kRoomsAcross, wrapping_mul(room_row, kRoomsAcross)); }
 
 static_assert(sizeof(Cloud) == kCloudRecordSize, "cloud record");
 static_assert(sizeof(Particle) == kParticleRecordSize, "particle record");

@@ -32,9 +32,6 @@ constexpr int kChestShakeUpdates = 20;
 
 
 
-// clock_frames / 30 as a fraction of a second, truncated.
-fixed16 second_fraction() { return fx_raw(clock_frames * 65536 / 30); }
-
 // The fruit is gone once taken: refill, fanfare, mark the room, show "1000".
 void take_fruit(GameObject& fruit, GameObject& p) {
     p.dashes_left = dash_capacity;
@@ -118,7 +115,7 @@ void lifeup_setup(GameObject& o) {
 }
 
 void lifeup_update(GameObject& o) {
-    if (o.lifetime-- <= 1) remove_object(o);
+    if (count_down(o.lifetime) <= 1) remove_object(o);
 }
 
 void lifeup_draw(GameObject& o) {
@@ -174,7 +171,7 @@ void fake_wall_draw(GameObject& o) {
 
 void key_update(GameObject& o) {
     const int old_frame = fx_to_int(o.sprite);
-    o.sprite = kKeyMidSprite + fx_sin(second_fraction());
+    o.sprite = kKeyMidSprite + fx_sin(clock_fraction(30));
     // It turns over each time the spin reaches its edge-on frame.
     if (fx_to_int(o.sprite) == kKeyTurnSprite && old_frame != kKeyTurnSprite) o.flip_x = !o.flip_x;
     if (find_overlap(o, PLAYER, kFxZero, kFxZero) != nullptr) {
@@ -195,7 +192,7 @@ void chest_setup(GameObject& o) {
 
 void chest_update(GameObject& o) {
     if (!key_collected) return;
-    const int old_timer = o.timer--;
+    const int old_timer = count_down(o.timer);
     o.x = o.home - kFxOne + random_below(px(3));
     if (old_timer <= 1) {
         sound_cooldown = 20;

@@ -17,6 +17,12 @@ inline void play_sound_if_allowed(int n) {
     if (sound_cooldown <= 0) host_sound(n);
 }
 
+// clock_frames / n as a fraction (clock_frames / 30 is the part of a second
+// gone), truncated; a loaded clock of any size wraps rather than overflows.
+inline fixed16 clock_fraction(int32_t n) {
+    return fx_raw(wrap_i32(static_cast<uint32_t>(static_cast<int64_t>(clock_frames) * 65536 / n)));
+}
+
 // A puff of smoke; silently none when the pool is full.
 inline void spawn_smoke(fixed16 x, fixed16 y) { create_object(SMOKE, x, y); }
 

@@ -189,7 +189,7 @@ void fall_floor_update(GameObject& o) {
                 crumble_floor(o);
             break;
         case kFloorCrumbling:
-            if (o.delay-- <= 1) {
+            if (count_down(o.delay) <= 1) {
                 o.state = kFloorGone;
                 o.delay = kFloorGoneUpdates;
                 o.touchable = 0;
@@ -198,7 +198,7 @@ void fall_floor_update(GameObject& o) {
         case kFloorGone:
             // It only comes back into a free place; the countdown runs on
             // below zero while the player stands there.
-            if (o.delay-- <= 1 && find_overlap(o, PLAYER, kFxZero, kFxZero) == nullptr) {
+            if (count_down(o.delay) <= 1 && find_overlap(o, PLAYER, kFxZero, kFxZero) == nullptr) {
                 play_sound_if_allowed(kSoundBalloonOrFloorBack);
                 o.state = kFloorSolid;
                 o.touchable = 1;
@@ -213,7 +213,7 @@ void fall_floor_update(GameObject& o) {
 void fall_floor_draw(GameObject& o) {
     if (o.state == kFloorGone) return;
     int sprite = 23;
-    if (o.state == kFloorCrumbling) sprite += (kFloorCrumbleUpdates - o.delay) / 5;
+    if (o.state == kFloorCrumbling) sprite += wrapping_sub(kFloorCrumbleUpdates, o.delay) / 5;
     host_sprite(sprite, fx_to_int(o.x), fx_to_int(o.y), false);
 }
 

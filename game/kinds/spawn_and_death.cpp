@@ -100,8 +100,7 @@ void player_spawn_update(GameObject& o) {
             break;
         }
         case kLanded: {
-            const int32_t old = o.delay;
-            o.delay = old - 1;
+            const int32_t old = count_down(o.delay);
             o.sprite = fx_from_int(kSpriteLanded);
             if (old <= 0) hand_over(o);
             break;
@@ -117,7 +116,7 @@ void kill_player(GameObject& player) {
     memcpy(&scratch_object, &player, sizeof scratch_object);
     sound_cooldown = kDeathSoundCooldown;
     host_sound(kSoundDeath);
-    death_count += 1;
+    death_count = wrapping_add(death_count, 1);
     shake_frames = kDeathShake;
     for (int k = 0; k < kDeathParticleCount; ++k) {
         Particle& d = death_particles[k];

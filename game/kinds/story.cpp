@@ -58,7 +58,7 @@ void add_ray(GameObject& chest) {
 }
 
 void run_opening(GameObject& chest) {
-    const int old_timer = chest.timer--;
+    const int old_timer = count_down(chest.timer);
     shake_frames = 5;
     bg_flashing = true;
     if (old_timer > kFirstRayAt) return;
@@ -138,7 +138,7 @@ void orb_draw(GameObject& o) {
         p->dashes_left = 2;
     }
     host_sprite(102, fx_to_int(o.x), fx_to_int(o.y), false);
-    const fixed16 t = fx_raw(clock_frames * 65536 / 30);
+    const fixed16 t = clock_fraction(30);
     const fixed16 cx = o.x + px(4), cy = o.y + px(4);
     for (int i = 0; i < 8; ++i) {
         const fixed16 a = t + kSparkStep * i;
@@ -164,7 +164,7 @@ void flag_setup(GameObject& o) {
 }
 
 void flag_draw(GameObject& o) {
-    const fixed16 f = fx_raw(clock_frames * 65536 / 5);
+    const fixed16 f = clock_fraction(5);
     o.sprite = px(118) + fx_mod(f, kFlagFrames);
     host_sprite(fx_to_int(o.sprite), fx_to_int(o.x), fx_to_int(o.y), false);
     if (o.showing_stats) {
@@ -244,7 +244,7 @@ void draw_room_name() {
     } else if (room_number() == kSummitRoom) {
         host_print("summit", 52, 62, 7);
     } else {
-        const int metres = (room_number() + 1) * 100;
+        const int metres = wrapping_mul(wrapping_add(room_number(), 1), 100);
         char text[16];
         format_text(text, sizeof text, "%i m", metres);
         host_print(text, metres < 1000 ? 54 : 52, 62, 7);
@@ -256,7 +256,7 @@ void draw_room_name() {
 void room_title_setup(GameObject& o) { o.delay = kTitleBlankDraws; }
 
 void room_title_draw(GameObject& o) {
-    const int old_delay = o.delay--;
+    const int old_delay = count_down(o.delay);
     if (old_delay <= kTitleLastDraw) {
         remove_object(o);
         return;
