@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <vector>
 #include <string>
@@ -116,6 +117,61 @@ TEST(AssetReaders, RefuseFaultyFontSoundAndScoreSources) {
     EXPECT_NE(error_of([&] { read_score(bad_note.path); }).find("'h4' is not a note"), std::string::npos);
     ScratchFile no_pattern("score.txt", std::string(head) + "pattern A\n  lead | c4 . . . |\nplay A B\n");
     EXPECT_NE(error_of([&] { read_score(no_pattern.path); }).find("no pattern 'B' above"), std::string::npos);
+}
+
+// Lines made only of characters that separate words (form feed, vertical
+// tab, a stray carriage return) are blank to every reader, wherever they are.
+TEST(AssetReaders, LinesOfOtherBlanksAreBlank) {
+    const char* const blank_lines[] = {"\f\n", "\r\r\n", "\v\n", " \t\f\v\r\n"};
+    for (const char* blank : blank_lines) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(blank)));
+        ScratchFile alone("blank.txt", blank);
+        EXPECT_TRUE(source_lines(alone.path).empty());
+        SpriteSheet sheet;
+        EXPECT_EQ(error_of([&] { read_sprite_source(alone.path, sheet); }), "");
+        EXPECT_NE(error_of([&] { read_font_source(alone.path); }).find("has no glyph"), std::string::npos);
+        EXPECT_NE(error_of([&] { read_sound_table(alone.path); }).find("is missing"), std::string::npos);
+        EXPECT_NE(error_of([&] { read_score(alone.path); }).find("no 'track' line"), std::string::npos);
+
+        std::string rows = "cell 26 fruit\n";
+        for (int i = 0; i < 8; ++i) rows += std::string("........\n") + (i == 3 ? blank : "");
+        ScratchFile inside("sprite.txt", rows);
+        SpriteSheet drawn;
+        EXPECT_EQ(error_of([&] { read_sprite_source(inside.path, drawn); }), "");
+        EXPECT_EQ(drawn.names[26], "fruit");
+    }
+}
+
+// Numbers far outside what a field takes are refused with the file and
+// line before they are turned into whole numbers.
+TEST(AssetReaders, RefuseNumbersOutOfRange) {
+    struct Case {
+        const char* text;
+        std::function<void(const std::string&)> read;
+        const char* message;
+    };
+    const auto sprites = [](const std::string& p) { SpriteSheet s; read_sprite_source(p, s); };
+    const auto sounds = [](const std::string& p) { read_sound_table(p); };
+    const auto score = [](const std::string& p) { read_score(p); };
+    const Case cases[] = {
+        {"block 120 2147483647x1 x\n", sprites, "bad.txt:1: block width '2147483647' is not 1 to 16"},
+        {"block 0 1x99999999999 x\n", sprites, "bad.txt:1: block height '99999999999' is not 1 to 8"},
+        {"block 0 2x2x2 x\n", sprites, "bad.txt:1: '2x2' is not a number"},
+        {"block 7 x2 x\n", sprites, "bad.txt:1: block size 'x2' is not like 2x2"},
+        {"block 120 9x1 x\n", sprites, "bad.txt:1: the block runs off the sheet"},
+        {"cell 1e20 x\n", sprites, "bad.txt:1: cell number '1e20' is not 0 to 127"},
+        {"cell -1e20 x\n", sprites, "bad.txt:1: cell number '-1e20' is not 0 to 127"},
+        {"sound 1e20 x\n", sounds, "bad.txt:1: sound '1e20' is not 0 to 63"},
+        {"sound 2.5 x\n", sounds, "bad.txt:1: sound '2.5' is not 0 to 63"},
+        {"track 77777777777777730 x\n", score, "bad.txt:1: track '77777777777777730' is not 0 to 99"},
+        {"track 0 x\nsteps 1e20\n", score, "bad.txt:2: steps '1e20' is not 1 to 8"},
+        {"track 0 x\nsteps 2.5\n", score, "bad.txt:2: steps '2.5' is not 1 to 8"},
+    };
+    for (const Case& c : cases) {
+        ScratchFile file("bad.txt", c.text);
+        const std::string error = error_of([&] { c.read(file.path); });
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " gave: " << error;
+    }
 }
 
 TEST(AssetReaders, NoteNamesGiveTheirPitch) {

@@ -74,7 +74,7 @@ Score read_score(const std::string& path) {
         };
         if (key == "track") {
             if (words.size() < 3) fail_at(path, line.number, "expected 'track N name'");
-            score.number = static_cast<int>(parse_number(words[1], path, line.number));
+            score.number = parse_whole_number(words[1], 0, 99, "track", path, line.number);
             for (size_t i = 2; i < words.size(); ++i) score.name += (i > 2 ? " " : "") + words[i];
             track_line = line.number;
         } else if (key == "tempo") {
@@ -83,8 +83,7 @@ Score read_score(const std::string& path) {
             if (score.tempo < 20 || score.tempo > 300) fail_at(path, line.number, "tempo must lie in 20..300");
         } else if (key == "steps") {
             need(2);
-            score.steps_per_beat = static_cast<int>(parse_number(words[1], path, line.number));
-            if (score.steps_per_beat < 1 || score.steps_per_beat > 8) fail_at(path, line.number, "steps must lie in 1..8");
+            score.steps_per_beat = parse_whole_number(words[1], 1, 8, "steps", path, line.number);
         } else if (key == "level") {
             need(2);
             score.level = parse_number(words[1], path, line.number);

@@ -19,10 +19,16 @@ int pixel_index(char c) {
 }
 
 int parse_cell(const std::string& word, const std::string& path, int line) {
-    double value = parse_number(word, path, line);
-    if (value != static_cast<int>(value) || value < 0 || value >= kCellCount)
-        fail_at(path, line, "cell number '" + word + "' is not 0 to 127");
-    return static_cast<int>(value);
+    return parse_whole_number(word, 0, kCellCount - 1, "cell number", path, line);
+}
+
+// "WxH" with each side a whole number of cells from 1 to the sheet's side.
+void parse_block_size(const std::string& word, int& across, int& down, const std::string& path, int line) {
+    const size_t x = word.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 == word.size())
+        fail_at(path, line, "block size '" + word + "' is not like 2x2");
+    across = parse_whole_number(word.substr(0, x), 1, kCellsPerRow, "block width", path, line);
+    down = parse_whole_number(word.substr(x + 1), 1, kCellCount / kCellsPerRow, "block height", path, line);
 }
 
 std::string join_from(const std::vector<std::string>& words, size_t first) {
@@ -45,13 +51,12 @@ void read_sprite_source(const std::string& path, SpriteSheet& out) {
             first = parse_cell(words[1], path, header.number);
         } else if (words[0] == "block" && words.size() >= 3) {
             first = parse_cell(words[1], path, header.number);
-            if (std::sscanf(words[2].c_str(), "%dx%d", &across, &down) != 2 || across < 1 || down < 1)
-                fail_at(path, header.number, "block size '" + words[2] + "' is not like 2x2");
+            parse_block_size(words[2], across, down, path, header.number);
             name_from = 3;
         } else {
             fail_at(path, header.number, "expected 'cell N name' or 'block N WxH name'");
         }
-        if (first % kCellsPerRow + across > kCellsPerRow || first / kCellsPerRow + down > kCellCount / kCellsPerRow)
+        if (across > kCellsPerRow - first % kCellsPerRow || down > kCellCount / kCellsPerRow - first / kCellsPerRow)
             fail_at(path, header.number, "the block runs off the sheet");
         std::string name = join_from(words, name_from);
         if (name.empty()) fail_at(path, header.number, "a picture needs a name saying what it is");
@@ -69,7 +74,7 @@ void read_sprite_source(const std::string& path, SpriteSheet& out) {
         for (int row = 0; row < down * kCellSize; ++row) {
             if (at >= lines.size()) fail_at(path, header.number, "'" + name + "' has too few rows");
             const SourceLine& line = lines[at++];
-            std::string pixels = line.text.substr(line.text.find_first_not_of(" \t"));
+            std::string pixels = line.text.substr(line.text.find_first_not_of(kBlanks));
             if (static_cast<int>(pixels.size()) != width)
                 fail_at(path, line.number, "a row of '" + name + "' must be " + std::to_string(width) +
                                                " pixels wide");
@@ -99,7 +104,7 @@ Sheet read_font_source(const std::string& path) {
     std::vector<SourceLine> lines = source_lines(path, false);
     // Only whole lines are comments here: "#" is also a character to draw.
     lines.erase(std::remove_if(lines.begin(), lines.end(),
-                               [](const SourceLine& l) { return l.text[l.text.find_first_not_of(" \t")] == '#'; }),
+                               [](const SourceLine& l) { return l.text[l.text.find_first_not_of(kBlanks)] == '#'; }),
                 lines.end());
     Sheet sheet;
     std::array<bool, 128> drawn{};

@@ -42,9 +42,8 @@ std::vector<SoundEffect> read_sound_table(const std::string& path) {
         std::vector<std::string> words = split_words(line.text);
         if (words[0] == "sound") {
             if (words.size() < 3) fail_at(path, line.number, "expected 'sound N name'");
-            double n = parse_number(words[1], path, line.number);
-            int number = static_cast<int>(n);
-            if (n != number || !is_loaded_number(number))
+            const int number = parse_whole_number(words[1], 0, 63, "sound", path, line.number);
+            if (!is_loaded_number(number))
                 fail_at(path, line.number, "sound " + words[1] + " is not one the game loads");
             for (const SoundEffect& e : effects)
                 if (e.number == number) fail_at(path, line.number, "sound " + words[1] + " is given twice");

@@ -52,7 +52,9 @@ std::vector<int> parse_offsets(const std::string& text, const std::string& path,
 
 void apply_tone_settings(Tone& tone, const std::map<std::string, std::string>& settings,
                          const std::string& path, int line) {
-    for (const auto& [key, value] : settings) {
+    for (const auto& setting : settings) {
+        const std::string& key = setting.first;
+        const std::string& value = setting.second;
         auto number = [&] { return parse_number(value, path, line); };
         if (key == "wave") {
             tone.wave = parse_wave(value, path, line);

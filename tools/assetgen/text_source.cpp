@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -22,18 +23,18 @@ std::vector<SourceLine> source_lines(const std::string& path, bool strip_comment
     int number = 0;
     while (std::getline(in, text)) {
         ++number;
-        if (!text.empty() && text.back() == '\r') text.pop_back();
         if (strip_comments) {
             // A comment starts with "#" at the start of a word, so "f#4" stays.
             for (size_t i = 0; i < text.size(); ++i) {
-                if (text[i] == '#' && (i == 0 || text[i - 1] == ' ' || text[i - 1] == '\t')) {
+                if (text[i] == '#' && (i == 0 || std::strchr(kBlanks, text[i - 1]))) {
                     text.erase(i);
                     break;
                 }
             }
         }
-        while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
-        if (text.find_first_not_of(" \t") == std::string::npos) continue;
+        const size_t last = text.find_last_not_of(kBlanks);
+        if (last == std::string::npos) continue;
+        text.erase(last + 1);
         lines.push_back({number, text});
     }
     return lines;
@@ -72,6 +73,15 @@ double parse_number(const std::string& text, const std::string& path, int line) 
     if (text.empty() || *end != '\0' || !std::isfinite(value))
         fail_at(path, line, "'" + text + "' is not a number");
     return value;
+}
+
+int parse_whole_number(const std::string& text, int lo, int hi, const std::string& what, const std::string& path,
+                       int line) {
+    // Compared as a double before any conversion, so 1e20 is refused, not cut.
+    const double value = parse_number(text, path, line);
+    if (!(value >= lo && value <= hi) || value != std::floor(value))
+        fail_at(path, line, what + " '" + text + "' is not " + std::to_string(lo) + " to " + std::to_string(hi));
+    return static_cast<int>(value);
 }
 
 int note_number(const std::string& text) {

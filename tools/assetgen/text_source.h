@@ -15,6 +15,10 @@ struct SourceError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The characters that separate words: split_words breaks at each of them,
+// and a line made only of them is blank.
+constexpr const char* kBlanks = " \t\r\f\v";
+
 struct SourceLine {
     int number;        // 1-based
     std::string text;  // without the comment and trailing blanks
@@ -24,7 +28,8 @@ struct SourceLine {
 std::string read_file(const std::string& path);
 
 // The file's lines with "#" comments removed (a "#" that starts a word), blank
-// lines dropped and trailing blanks cut. Lines keep their leading blanks.
+// lines dropped and trailing blanks cut, so every line has a first word.
+// Lines keep their leading blanks.
 std::vector<SourceLine> source_lines(const std::string& path, bool strip_comments = true);
 
 std::vector<std::string> split_words(const std::string& text);
@@ -37,6 +42,10 @@ std::map<std::string, std::string> parse_settings(const std::vector<std::string>
                                                   int line);
 
 double parse_number(const std::string& text, const std::string& path, int line);
+// A whole number from lo to hi; anything else fails with "'<what> <text>' is
+// not lo to hi" (what is a word like "cell").
+int parse_whole_number(const std::string& text, int lo, int hi, const std::string& what, const std::string& path,
+                       int line);
 
 // A note name such as "a4", "f#3" or "eb5" gives its MIDI number (a4 = 69);
 // -1 when the text is not a note name.
