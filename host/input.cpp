@@ -170,11 +170,16 @@ bool parse_input_cfg_line(const char* line, ControllerMapping map[kControllerMap
 }
 
 int read_input_cfg(FILE* file, ControllerMapping map[kControllerMapSize]) {
+    // Read into a copy: a file that opens but cannot be read (a directory
+    // does) keeps the mappings, like a file that does not open at all.
+    ControllerMapping read[kControllerMapSize];
     int count = 0;
     char line[kCfgLineBuffer];
     while (count < kMaxControllerMappings && fgets(line, sizeof line, file))
-        parse_input_cfg_line(line, map, &count);
-    map[count].action = INPUT_NONE;
+        parse_input_cfg_line(line, read, &count);
+    if (ferror(file)) return -1;
+    read[count].action = INPUT_NONE;
+    for (int i = 0; i <= count; ++i) map[i] = read[i];
     return count;
 }
 
@@ -196,6 +201,7 @@ const char* input_cfg_path() {
 void load_input_cfg() {
     const char* path = input_cfg_path();
     if (FILE* file = fopen(path, "r")) {
+        // One that opens but cannot be read is not replaced either.
         read_input_cfg(file, controller_map);
         fclose(file);
         return;

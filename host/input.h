@@ -80,7 +80,8 @@ void default_controller_map(ControllerMapping map[kControllerMapSize]);
 // first word names an action. Returns true when a mapping was added.
 bool parse_input_cfg_line(const char* line, ControllerMapping map[kControllerMapSize], int* count);
 // Reads mappings from an open configuration file into map, replacing all of
-// it (at most 29 mappings, then the end marker). Returns the count.
+// it (at most 29 mappings, then the end marker). Returns the count, or -1
+// after a read error, which leaves map as it was.
 int read_input_cfg(FILE* file, ControllerMapping map[kControllerMapSize]);
 // Writes the header and one line per mapping of map.
 void write_input_cfg(FILE* file, const ControllerMapping map[kControllerMapSize]);

@@ -119,7 +119,8 @@ TEST_F(InputCfg, MissingFileIsCreatedWithDefaultsAndReadsBackToThem) {
 }
 
 TEST_F(InputCfg, NeitherReadableNorCreatableKeepsDefaultsSilently) {
-    for (const char* path : {"/nonexistent-torvane-dir/cfg.txt", ""}) {
+    // A directory opens for reading but gives a read error at once.
+    for (const char* path : {"/nonexistent-torvane-dir/cfg.txt", "", dir_.c_str()}) {
         setenv("BRAMVIK_INPUT_CFG_PATH", path, 1);
         EXPECT_STREQ(input_cfg_path(), path);
         testing::internal::CaptureStdout();
@@ -131,6 +132,17 @@ TEST_F(InputCfg, NeitherReadableNorCreatableKeepsDefaultsSilently) {
     }
     unsetenv("BRAMVIK_INPUT_CFG_PATH");
     EXPECT_STREQ(input_cfg_path(), "bramvik-input-cfg.txt");
+}
+
+TEST_F(InputCfg, ReadErrorLeavesTheMapAsItWas) {
+    FILE* directory = fopen(dir_.c_str(), "r");
+    ASSERT_NE(directory, nullptr);
+    EXPECT_EQ(read_input_cfg(directory, map_), -1);
+    fclose(directory);
+    for (const ControllerMapping& m : map_) {
+        EXPECT_EQ(m.button, 99);
+        EXPECT_EQ(m.action, 99);
+    }
 }
 
 TEST_F(InputCfg, ActionWordsIgnoreCaseAndTheMessageRepeatsThemAsWritten) {
