@@ -1,5 +1,6 @@
 #include "console.h"
 
+#include <math.h>
 #include <stddef.h>
 #include <string.h>
 
@@ -226,15 +227,100 @@ void console_rect_fill(Console& c, int x0, int y0, int x1, int y1, int colour) {
 }
 
 namespace {
-// True when, for this round and every later one of a big circle's loop,
-// the ends c + i, c - i, c + j and c - j all stay held at the same clamp
-// bound, so the rounds left would repeat the same lines. Later rounds have
-// i growing and j shrinking, with i <= j + 1 always.
-bool clamp_fixed_from_here(int64_t c, int64_t i, int64_t j) {
-    auto fixed = [](int64_t lo, int64_t hi) { return hi <= 0 || lo >= 511; };
-    return fixed(c + i, c + j + 1) && fixed(c - j - 1, c - i) && fixed(c + i - 1, c + j) && fixed(c - j, c - i + 1);
-}
+
+// The big circle's rows. Its loop runs rounds i = 1, 2, ...: the row offset
+// j starts at r and drops by one whenever the decision term says the
+// previous j lies outside; the loop stops after the first round with i >= j.
+// Each round draws the rows cy + j and cy - j across cx - i .. cx + i and the
+// rows cy + i and cy - i across cx - j .. cx + j. Every round before the last
+// has j(j - 1) < r * r - i * i <= j(j + 1), so any round's j is found
+// without walking the rounds before it, and a circle of any size costs a
+// few searches per picture row.
+class BigCircle {
+public:
+    explicit BigCircle(int64_t r) : r_(r), last_(first_round_where([this](int64_t i) { return i >= j_at(i); })) {}
+
+    int64_t last_round() const { return last_; }
+
+    // The j of round i, for i from 1 to the last round.
+    int64_t j_at(int64_t i) const {
+        ++rounds_evaluated;
+        const int64_t before = i == 1 ? r_ : j_between(r_ * r_ - (i - 1) * (i - 1));
+        return i * i + before * (before - 1) >= r_ * r_ ? before - 1 : before;
+    }
+
+    // The last round whose j is at least t, or 0 when none is.
+    int64_t last_round_with_j_at_least(int64_t t) const {
+        if (j_at(1) < t) return 0;
+        return first_round_where([&](int64_t i) { return i > last_ || j_at(i) < t; }) - 1;
+    }
+
+    mutable int64_t rounds_evaluated = 0;
+
+private:
+    // The j with j(j - 1) < d <= j(j + 1), for d above 0.
+    static int64_t j_between(int64_t d) {
+        int64_t j = static_cast<int64_t>(sqrt(static_cast<double>(d)));
+        while (j * (j + 1) < d) ++j;
+        while (j > 0 && (j - 1) * j >= d) --j;
+        return j;
+    }
+
+    // The smallest i in 1..r + 1 where a test that is false up to some round
+    // and true from then on holds.
+    template <typename Test>
+    int64_t first_round_where(Test holds) const {
+        int64_t lo = 1, hi = r_ + 1;
+        while (lo < hi) {
+            const int64_t mid = lo + (hi - lo) / 2;
+            if (holds(mid))
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        return lo;
+    }
+
+    int64_t r_;
+    int64_t last_;
+};
+
 }  // namespace
+
+CircleRows big_circle_rows(int64_t cy, int64_t r) {
+    CircleRows rows;
+    for (int64_t& w : rows.half_width) w = -1;
+    const BigCircle circle(r);
+    const int64_t last = circle.last_round();
+    // Lines hold their ends to 0..511, so every row above the picture is
+    // drawn on row 0; rows below it are not drawn at all. Each row keeps the
+    // widest of its lines, since they share the centre and the colour.
+    auto widen = [&](int64_t y, int64_t half_width) {
+        if (y >= kConsoleSize) return;
+        int64_t& w = rows.half_width[y < 0 ? 0 : y];
+        if (half_width > w) w = half_width;
+    };
+    widen(cy, r);
+    // Rows cy + i and cy - i, half-width j(i); above the picture the
+    // widest is the first round that lands there.
+    for (int64_t y = 1; y < kConsoleSize; ++y)
+        for (const int64_t i : {y - cy, cy - y})
+            if (i >= 1 && i <= last) widen(y, circle.j_at(i));
+    if (-cy >= 1) widen(0, circle.j_at(1));
+    if (std::max<int64_t>(cy, 1) <= last) widen(0, circle.j_at(std::max<int64_t>(cy, 1)));
+    // Rows cy + j and cy - j, half-width the last round with that j; above
+    // the picture the widest is the last round that lands there.
+    for (int64_t y = 1; y < kConsoleSize; ++y)
+        for (const int64_t j : {y - cy, cy - y})
+            if (j >= 1 && j <= r) {
+                const int64_t i = circle.last_round_with_j_at_least(j);
+                if (i >= 1 && circle.j_at(i) == j) widen(y, i);
+            }
+    if (circle.j_at(last) <= -cy) widen(0, last);
+    if (const int64_t i = circle.last_round_with_j_at_least(cy)) widen(0, i);
+    rows.rounds_evaluated = circle.rounds_evaluated;
+    return rows;
+}
 
 void console_circle_fill(Console& c, int x, int y, int r_in, int colour) {
     const int64_t cx = static_cast<int64_t>(x) - c.camera_x, cy = static_cast<int64_t>(y) - c.camera_y;
@@ -255,33 +341,16 @@ void console_circle_fill(Console& c, int x, int y, int r_in, int colour) {
         fill_console_rect(c, cx - 2, cy - 2, 5, 5, colour);
         return;
     }
-    // Lines take int ends held to 0..511. A big circle repeats the same
-    // held line round after round; drawing it again would change nothing.
-    int64_t last[4][4] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}};
-    auto line = [&](int slot, int64_t ax, int64_t ay, int64_t bx, int64_t by) {
-        const int64_t ends[4] = {clamp64(ax, 0, 511), clamp64(ay, 0, 511), clamp64(bx, 0, 511), clamp64(by, 0, 511)};
-        if (memcmp(ends, last[slot], sizeof ends) == 0) return;
-        memcpy(last[slot], ends, sizeof ends);
-        draw_line(c, static_cast<int>(ends[0]), static_cast<int>(ends[1]), static_cast<int>(ends[2]),
-                  static_cast<int>(ends[3]), colour);
-    };
-    line(0, cx, cy - r, cx, cy + r);
-    line(1, cx + r, cy, cx - r, cy);
-    int64_t f = 1 - r, ddx = 1, ddy = -2 * r, j = r, i = 1;
-    for (;;) {
-        if (f >= 0) {
-            j -= 1;
-            ddy += 2;
-            f += ddy;
-        }
-        ddx += 2;
-        f += ddx;
-        line(0, cx + i, cy + j, cx - i, cy + j);
-        line(1, cx + i, cy - j, cx - i, cy - j);
-        line(2, cx + j, cy + i, cx - j, cy + i);
-        line(3, cx + j, cy - i, cx - j, cy - i);
-        if (i >= j || (clamp_fixed_from_here(cx, i, j) && clamp_fixed_from_here(cy, i, j))) break;
-        i += 1;
+    // The first line is the upright diameter, its lower end left out.
+    const int64_t column = clamp64(cx, 0, 511), top = clamp64(cy - r, 0, 511), bottom = clamp64(cy + r, 0, 511);
+    fill_console_rect(c, column, top, 1, bottom - top, colour);
+    // Every other line runs from cx + w to cx - w: cx - w itself is left out.
+    const CircleRows rows = big_circle_rows(cy, r);
+    for (int row = 0; row < kConsoleSize; ++row) {
+        const int64_t w = rows.half_width[row];
+        if (w < 0) continue;
+        const int64_t left = clamp64(cx - w, 0, 511), right = clamp64(cx + w, 0, 511);
+        fill_console_rect(c, left + 1, row, right - left, 1, colour);
     }
 }
 

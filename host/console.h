@@ -96,6 +96,16 @@ void console_sprite(Console& c, int n, int x, int y, int flip_x);
 void console_print(Console& c, const char* text, int x, int y, int colour);
 void console_rect_fill(Console& c, int x0, int y0, int x1, int y1, int colour);
 void console_circle_fill(Console& c, int x, int y, int r, int colour);
+// The rows a circle of radius 4 or more around (cx, cy) paints besides its
+// upright diameter: row k is covered from column cx - half_width[k] + 1 to
+// cx + half_width[k], each end held to 0..511 as lines hold them, or not at
+// all for -1. The work is a few searches per picture row whatever the
+// arguments; rounds_evaluated counts the circle's rounds it looked at.
+struct CircleRows {
+    int64_t half_width[kConsoleSize];
+    int64_t rounds_evaluated = 0;
+};
+CircleRows big_circle_rows(int64_t cy, int64_t r);
 void console_line(Console& c, int x0, int y0, int x1, int y1, int colour);
 void console_map_draw(Console& c, int mx, int my, int sx, int sy, int cw, int ch, int layer);
 void console_camera(Console& c, int x, int y);

@@ -2,6 +2,7 @@
 // surface and read back as palette digits.
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <math.h>
 #include <string.h>
 
 #include <algorithm>
@@ -285,6 +286,73 @@ TEST_F(ConsoleDrawing, CirclesClipAtTheEdgeAndHugeOnesFinish) {
     }
     const std::pair<int, int> centres[] = {{INT_MIN, INT_MAX}, {INT_MAX, INT_MIN}, {64, INT_MAX}, {-300, 600}};
     for (const auto& centre : centres) host_call(HOSTCALL_CIRCLE_FILL, centre.first, centre.second, INT_MAX, 5);
+}
+
+// The big circle round by round as its rules describe it: two diameters,
+// then four lines a round. Slow for big radii, so only used on small ones.
+void circle_round_by_round(Console& c, int cx, int cy, int r, int colour) {
+    draw_line(c, cx, cy - r, cx, cy + r, colour);
+    draw_line(c, cx + r, cy, cx - r, cy, colour);
+    int f = 1 - r, ddx = 1, ddy = -2 * r, j = r, i = 1;
+    for (;;) {
+        if (f >= 0) {
+            j -= 1;
+            ddy += 2;
+            f += ddy;
+        }
+        ddx += 2;
+        f += ddx;
+        draw_line(c, cx + i, cy + j, cx - i, cy + j, colour);
+        draw_line(c, cx + i, cy - j, cx - i, cy - j, colour);
+        draw_line(c, cx + j, cy + i, cx - j, cy + i, colour);
+        draw_line(c, cx + j, cy - i, cx - j, cy - i, colour);
+        if (i >= j) break;
+        i += 1;
+    }
+}
+
+TEST_F(ConsoleDrawing, BigCirclesPaintWhatTheirRoundsDraw) {
+    struct Case {
+        int x, y, r;
+    };
+    const Case cases[] = {
+        {64, 64, 4},      {64, 64, 45},       {20, 100, 23},     {-50, 64, 100},   {64, -300, 390},
+        {127, 200, 150},  {-2, 170, 181},     {600, -600, 900},  {0, 0, 64},       {200, 64, 80},
+        {64, 600, 540},   {-700, -700, 1000}, {64, 3000, 2950},  {-3000, 60, 3100}, {130, -5, 781},
+    };
+    for (const Case& k : cases) {
+        clear_picture(c().picture);
+        circle_round_by_round(c(), k.x, k.y, k.r, 6);
+        const std::string expected = whole();
+        clear_picture(c().picture);
+        host_call(HOSTCALL_CIRCLE_FILL, k.x, k.y, k.r, 6);
+        EXPECT_EQ(whole(), expected) << k.x << ", " << k.y << " radius " << k.r;
+    }
+}
+
+// A circle far bigger than the picture whose edge crosses it: its rows
+// still follow the circle its rounds trace, and the work is bounded by the
+// picture (a round-by-round walk would take hundreds of millions of rounds).
+TEST(BigCircleRows, HugeCirclesCrossingThePictureCostLittle) {
+    struct Case {
+        int64_t y, r;
+    };
+    const Case cases[] = {{170868682, 604687103}, {64, 2000000000}, {64 + 2000000000LL, 2000000010}};
+    for (const Case& k : cases) {
+        const CircleRows rows = big_circle_rows(k.y, k.r);
+        EXPECT_LT(rows.rounds_evaluated, 50000) << k.y;
+        for (int y = 1; y < 128; ++y) {
+            const int64_t dy = y > k.y ? y - k.y : k.y - y;
+            if (dy > k.r) {
+                EXPECT_EQ(rows.half_width[y], -1) << "row " << y;
+                continue;
+            }
+            // The rounds decide each row at its half-pixel: the top row is
+            // some square root of r wide, not a point.
+            const double traced = sqrt(static_cast<double>(k.r * k.r - dy * dy + dy));
+            EXPECT_NEAR(static_cast<double>(rows.half_width[y]), traced, 1.5) << "row " << y;
+        }
+    }
 }
 
 TEST_F(ConsoleDrawing, LinesLeaveOutTheirSecondEnd) {
