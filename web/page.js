@@ -1,0 +1,402 @@
+// The page around the game: loading, the 30 frames a second loop, the keys
+// and the pad, the sound, and the host's tools (pause, screen shake, save and
+// load state, reset, full screen, playback files).
+'use strict';
+
+const kStepMs = 1000 / 30;    // one game frame
+const kResetHoldFrames = 30;  // F9 held this many frames resets, as on the desktop
+const kStickThreshold = 0.5;  // half deflection, inclusive
+const kChannels = 8;          // effects playing at once, as the desktop mixer
+
+const params = new URLSearchParams(location.search);
+const canvas = document.getElementById('screen');
+const context = canvas.getContext('2d');
+const statusLine = document.getElementById('status');
+
+// Measurements the page keeps for whoever asks (the browser test does).
+const stats = {titleShownMs: null, frameMs: [], animationFrames: 0};
+
+// Keys by KeyboardEvent.code, as USB HID usage numbers: the numbers the
+// game's key bindings are written in.
+const kUsageOfCode = {
+  ArrowRight: 79, ArrowLeft: 80, ArrowDown: 81, ArrowUp: 82,
+  KeyC: 6, KeyN: 17, KeyV: 25, KeyX: 27, KeyZ: 29, F18: 109,
+};
+const kKeyLabel = {
+  79: 'Right', 80: 'Left', 81: 'Down', 82: 'Up', 6: 'C', 17: 'N', 25: 'V', 27: 'X', 29: 'Z', 109: 'F18',
+};
+const kButtonNames = ['left', 'right', 'up', 'down', 'jump', 'dash'];
+
+// The desktop's default controller mapping in the standard gamepad layout:
+// pad, A jump, B dash, shoulders save and load, start pause.
+const kPadButtons = {14: 0, 15: 1, 12: 2, 13: 3, 0: 4, 1: 5};
+const kPadSave = 4, kPadLoad = 5, kPadPause = 9;
+
+let M = null;          // the WebAssembly module once it runs
+let side = 0;          // console pixels in each direction
+let keyBits = {};      // KeyboardEvent.code -> game button bit, from the game's table
+const held = new Set();
+let resetHeldFrames = 0;
+let previousPad = new Set();
+
+// ---- sound ----------------------------------------------------------------
+
+const audio = {
+  context: null,
+  effects: {},   // sound number -> AudioBuffer
+  music: {},     // slot -> AudioBuffer
+  playing: 0,
+  loading: false,
+  current: -1,   // the track asked for last, -1 after a stop
+  source: null,
+  gain: null,
+
+  // The first key press or click: the sound starts, with the music the game
+  // asked for meanwhile. Browsers allow no sound before one.
+  start(paused) {
+    if (!this.context) {
+      this.context = new AudioContext();
+      if (this.current >= 0) this.playMusic(this.current, 0);
+    }
+    if (paused) this.pause(); else this.resume();
+  },
+  // Files are decoded before there is any sound: buffers serve any context.
+  // sounds: sound number -> file; tracks: music slot -> file.
+  async load(sounds, tracks) {
+    const decoder = new OfflineAudioContext(1, 1, 22050);
+    const fetchDecode = async (name) => {
+      try {
+        return await decoder.decodeAudioData((await fetchBytes(dataPath(name))).buffer);
+      } catch (error) {
+        console.error(name + ': ' + error.message);
+        return undefined;
+      }
+    };
+    const jobs = [...sounds].map(async ([n, name]) => { this.effects[n] = await fetchDecode(name); });
+    jobs.push(...[...tracks].map(async ([slot, name]) => { this.music[slot] = await fetchDecode(name); }));
+    this.loading = true;
+    await Promise.all(jobs);
+    this.loading = false;
+    if (this.current >= 0 && !this.source && !this.music[M._web_music_slot(this.current)]) this.current = -1;
+    if (this.current >= 0 && !this.source) this.playMusic(this.current, 0);
+  },
+  sound(n) {
+    const buffer = this.effects[n];
+    if (!this.context || !buffer || this.playing >= kChannels) return;
+    const source = this.context.createBufferSource();
+    source.buffer = buffer;
+    source.connect(this.context.destination);
+    this.playing += 1;
+    source.onended = () => { this.playing -= 1; };
+    source.start();
+  },
+  stopMusic(fadeMs) {
+    if (!this.source || !this.context) return;
+    const source = this.source, gain = this.gain, now = this.context.currentTime;
+    this.source = null;
+    if (fadeMs > 0) {
+      gain.gain.setValueAtTime(gain.gain.value, now);
+      gain.gain.linearRampToValueAtTime(0, now + fadeMs / 1000);
+      source.stop(now + fadeMs / 1000);
+    } else {
+      source.stop();
+    }
+  },
+  playMusic(track, fadeMs) {
+    const buffer = this.music[M._web_music_slot(track)];
+    if (!this.context || !buffer) return false;
+    this.stopMusic(0);
+    const now = this.context.currentTime;
+    this.gain = this.context.createGain();
+    this.gain.connect(this.context.destination);
+    if (fadeMs > 0) {
+      this.gain.gain.setValueAtTime(0, now);
+      this.gain.gain.linearRampToValueAtTime(1, now + fadeMs / 1000);
+    }
+    this.source = this.context.createBufferSource();
+    this.source.buffer = buffer;
+    this.source.loop = true;
+    this.source.connect(this.gain);
+    this.source.start();
+    return true;
+  },
+  // The game's music call: -1 fades out; a track whose slot holds music
+  // fades in looping; any other track changes nothing.
+  // While the files are still loading a track is only remembered, and
+  // starts when they are in.
+  musicCall(track, fadeMs) {
+    if (track < 0) {
+      this.stopMusic(fadeMs);
+      this.current = -1;
+    } else if (this.loading || this.music[M._web_music_slot(track)]) {
+      this.current = track;
+      this.playMusic(track, fadeMs);
+    }
+  },
+  // Load state: music saved with the state starts again from its beginning.
+  restore(saved) {
+    if (saved === this.current) return;
+    this.stopMusic(0);
+    this.current = saved;
+    if (saved >= 0) this.playMusic(saved, 0);
+  },
+  halt() { this.stopMusic(0); },
+  pause() { if (this.context) this.context.suspend(); },
+  resume() { if (this.context && this.context.state !== 'running') this.context.resume(); },
+  state() { return this.context ? this.context.state : 'not started'; },
+};
+let savedMusic = -1;
+
+// ---- picture ----------------------------------------------------------------
+
+// The picture grows by whole numbers only, as large as the window lets it.
+function fitCanvas() {
+  if (!side) return;
+  const stage = document.getElementById('stage');
+  const box = stage.getBoundingClientRect();
+  const keysWidth = document.getElementById('keys').getBoundingClientRect().width;
+  const room = Math.min(window.innerWidth - keysWidth - 40, window.innerHeight - box.top - 8);
+  const fit = document.fullscreenElement ? Math.min(window.innerWidth, window.innerHeight) : room;
+  const scale = Math.max(1, Math.floor(fit / side));
+  canvas.style.width = canvas.style.height = side * scale + 'px';
+}
+
+function present() {
+  const pixels = new Uint8ClampedArray(M.HEAPU8.buffer, M._web_picture(), side * side * 4);
+  context.putImageData(new ImageData(pixels, side, side), 0, 0);
+}
+
+// ---- input ------------------------------------------------------------------
+
+function gamepadState() {
+  let buttons = 0;
+  const pressed = new Set();
+  for (const pad of (navigator.getGamepads ? navigator.getGamepads() : [])) {
+    if (!pad) continue;
+    pad.buttons.forEach((b, i) => { if (b.pressed) pressed.add(i); });
+    const [x, y] = pad.axes;
+    if (x <= -kStickThreshold) buttons |= 1;
+    if (x >= kStickThreshold) buttons |= 2;
+    if (y <= -kStickThreshold) buttons |= 4;
+    if (y >= kStickThreshold) buttons |= 8;
+    break;  // one controller, as the desktop
+  }
+  for (const i of pressed) if (i in kPadButtons) buttons |= 1 << kPadButtons[i];
+  return {buttons, pressed};
+}
+
+function keyboardButtons() {
+  let buttons = 0;
+  for (const code of held) buttons |= keyBits[code] || 0;
+  return buttons;
+}
+
+// A pad button's rising edge fires at most one action: pause, save, load.
+function padActions(pressed) {
+  const rising = (i) => pressed.has(i) && !previousPad.has(i);
+  if (rising(kPadPause)) tools.pause();
+  else if (rising(kPadSave)) tools.save();
+  else if (rising(kPadLoad)) tools.load();
+  previousPad = pressed;
+}
+
+const tools = {
+  pause() {
+    M._web_pause_toggle();
+    if (M._web_paused()) audio.pause(); else audio.resume();
+    showState();
+  },
+  shake() { M._web_screenshake_toggle(); showState(); },
+  save() { M._web_save_state(); savedMusic = audio.current; },
+  load() {
+    if (!M._web_load_state()) return;
+    audio.resume();
+    audio.restore(savedMusic);
+    showState();
+  },
+  reset() {
+    M._web_reset(clockSeed());
+    audio.halt();
+    audio.resume();
+    showState();
+  },
+  fullScreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else document.getElementById('stage').requestFullscreen().catch(() => {});
+  },
+  play(name, bytes) {
+    const at = M._web_buffer(bytes.length);
+    M.HEAPU8.set(bytes, at);
+    M._web_play(at, bytes.length);
+    audio.halt();
+    statusLine.textContent = 'playing back ' + name;
+    showState();
+  },
+};
+
+function clockSeed() { return (Math.floor(Date.now() / 1000) + Math.floor(performance.now())) >>> 0; }
+
+function onKeyDown(event) {
+  audio.start(M._web_paused() !== 0);
+  if (event.code in keyBits) event.preventDefault();
+  if (event.repeat) return;
+  held.add(event.code);
+  const shift = held.has('ShiftLeft');
+  switch (event.code) {
+    case 'KeyS': if (shift) tools.save(); break;
+    case 'KeyD': if (shift) tools.load(); break;
+    case 'KeyE': tools.shake(); break;
+    case 'Escape': tools.pause(); break;
+    case 'F11':
+      event.preventDefault();
+      if (!shift) tools.fullScreen();
+      break;
+    default: break;
+  }
+}
+
+function onKeyUp(event) { held.delete(event.code); }
+
+// ---- the frame loop -----------------------------------------------------------
+
+function runFrame() {
+  const start = performance.now();
+  const pad = gamepadState();
+  padActions(pad.pressed);
+  resetHeldFrames = held.has('F9') ? resetHeldFrames + 1 : 0;
+  if (resetHeldFrames >= kResetHoldFrames) {
+    resetHeldFrames = 0;
+    tools.reset();
+  }
+  M._web_frame(keyboardButtons() | pad.buttons);
+  present();
+  const spent = performance.now() - start;
+  if (stats.frameMs.length < 100000) stats.frameMs.push(spent);
+  if (stats.titleShownMs === null) stats.titleShownMs = performance.now();
+  document.getElementById('frame').textContent = M._web_frames_run();
+}
+
+// The loop: one animation frame after another, a game frame when the
+// clock says one is owed (web/frame_clock.js).
+const loop = {
+  clock: new FrameClock(kStepMs, 3),
+  manual: params.has('manual'),
+  tick(now) {
+    requestAnimationFrame((t) => loop.tick(t));
+    stats.animationFrames += 1;
+    if (!loop.manual && loop.clock.tick(now)) runFrame();
+  },
+};
+
+// ---- start-up -------------------------------------------------------------------
+
+function showState() {
+  const on = (id, value) => { document.getElementById(id).textContent = value; };
+  on('pause-state', M._web_paused() ? 'paused' : 'running');
+  on('shake-state', M._web_screenshake() ? 'on' : 'off');
+}
+
+function showKeys() {
+  const byButton = kButtonNames.map(() => []);
+  const count = M._web_key_count();
+  for (let i = 0; i < count; ++i) {
+    const usage = M._web_key_usage(i), button = M._web_key_button(i);
+    const code = Object.keys(kUsageOfCode).find((c) => kUsageOfCode[c] === usage);
+    if (code === undefined) continue;
+    keyBits[code] = 1 << button;
+    byButton[button].push(kKeyLabel[usage]);
+  }
+  const list = document.getElementById('game-keys');
+  kButtonNames.forEach((name, b) => {
+    const row = document.createElement('li');
+    row.innerHTML = '<kbd>' + byButton[b].join('</kbd> <kbd>') + '</kbd> ' + name;
+    list.appendChild(row);
+  });
+}
+
+async function fetchBytes(url) {
+  const response = await fetch(url);
+  if (!response.ok) throw new Error(url + ': ' + response.status + ' ' + response.statusText);
+  return new Uint8Array(await response.arrayBuffer());
+}
+
+// A data file's address, in the data directory the desktop program reads.
+function dataPath(name) { return M.UTF8ToString(M._web_data_directory()) + '/' + name; }
+
+async function loadSheet(which) {
+  const bytes = await fetchBytes(dataPath(M.UTF8ToString(M._web_sheet_file(which))));
+  const at = M._web_buffer(bytes.length);
+  M.HEAPU8.set(bytes, at);
+  if (!M._web_load_sheet(which, at, bytes.length)) throw new Error('a sheet did not load');
+}
+
+async function start(module) {
+  M = module;
+  side = canvas.width = canvas.height = M._web_picture_side();
+  fitCanvas();
+  showKeys();
+  statusLine.textContent = 'loading...';
+  await loadSheet(0);
+  await loadSheet(1);
+  const sounds = new Map(), tracks = new Map();
+  for (let i = 0; i < M._web_sound_count(); ++i) {
+    const n = M._web_sound_number(i);
+    sounds.set(n, M.UTF8ToString(M._web_sound_file(n)));
+  }
+  for (let i = 0; i < M._web_music_count(); ++i) {
+    const track = M._web_music_track(i);
+    tracks.set(M._web_music_slot(track), M.UTF8ToString(M._web_music_file(track)));
+  }
+  const sound = audio.load(sounds, tracks);
+  M._web_start(clockSeed());
+  showState();
+  statusLine.textContent = 'press a key to start the sound';
+
+  const named = params.get('play');
+  if (named) tools.play(named, await fetchBytes(named));
+  window.addEventListener('keydown', onKeyDown);
+  window.addEventListener('keyup', onKeyUp);
+  window.addEventListener('blur', () => held.clear());
+  requestAnimationFrame((t) => loop.tick(t));
+  await sound;
+  if (!named) statusLine.textContent = 'ready';
+}
+
+document.getElementById('pause').onclick = () => tools.pause();
+document.getElementById('shake').onclick = () => tools.shake();
+document.getElementById('save').onclick = () => tools.save();
+document.getElementById('load').onclick = () => tools.load();
+document.getElementById('reset').onclick = () => tools.reset();
+document.getElementById('full').onclick = () => tools.fullScreen();
+document.getElementById('file').onchange = async (event) => {
+  const file = event.target.files[0];
+  if (file) tools.play(file.name, new Uint8Array(await file.arrayBuffer()));
+};
+document.addEventListener('dragover', (event) => event.preventDefault());
+document.addEventListener('drop', async (event) => {
+  event.preventDefault();
+  const file = event.dataTransfer.files[0];
+  if (file && M) tools.play(file.name, new Uint8Array(await file.arrayBuffer()));
+});
+document.addEventListener('pointerdown', () => { if (M) audio.start(M._web_paused() !== 0); });
+window.addEventListener('resize', fitCanvas);
+document.addEventListener('fullscreenchange', fitCanvas);
+
+// For tests and for measuring: the module, the numbers, and a way to run
+// frames one by one with ?manual in the address.
+window.torvane = {
+  stats,
+  advance(n) { for (let i = 0; i < n; ++i) runFrame(); },
+  framesRun: () => M._web_frames_run(),
+  audio,
+  ready: null,
+};
+
+window.torvane.ready = TorvaneModule({
+  torvaneAudio: {sound: (n) => audio.sound(n), music: (t, f) => audio.musicCall(t, f)},
+  print: (text) => console.log(text),
+  printErr: (text) => console.error(text),
+}).then(start).catch((error) => {
+  statusLine.textContent = 'error: ' + error.message;
+  console.error(error);
+});
