@@ -1,0 +1,224 @@
+#!/usr/bin/env bash
+# tarnhold-studio as a person uses it, under a virtual X display with real
+# key presses: record, save a slot, play on, load it (the movie cut and the
+# rerecord counted), step frame by frame, quit; then the written movie gives
+# the studio's hash in tarnhold-tas replay, its picture is the frame the
+# studio showed, tarnhold plays it, and the studio plays it back read-only
+# with the slot read from its file.
+#
+#   end_to_end.sh STUDIO TARNHOLD-TAS TARNHOLD WORK-DIR
+#
+# Exits 77 (skipped) when xvfb-run or the X tools are missing.
+set -u
+
+studio=$(realpath "$1")
+tas=$(realpath "$2")
+tarnhold=$(realpath "$3")
+work=$4
+data_dir=$(dirname "$studio")/data
+
+if [ -z "${TORVANE_E2E_INNER:-}" ]; then
+    for tool in xvfb-run xdotool import compare convert; do
+        if ! command -v "$tool" >/dev/null 2>&1; then
+            echo "SKIP: $tool is not installed"
+            exit 77
+        fi
+    done
+    TORVANE_E2E_INNER=1 exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$@"
+fi
+
+export SDL_AUDIODRIVER=dummy
+# In a sanitizer build the system's display and bus libraries leak at exit.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+pass() { echo "ok: $*"; }
+check() {  # check DESCRIPTION COMMAND...
+    local what=$1
+    shift
+    if "$@"; then pass "$what"; else fail "$what"; fi
+}
+
+# start DIR NAME PROGRAM [ARGS...]: runs PROGRAM in DIR, output in NAME.out and
+# NAME.err; waits for "ready" and a window. Sets pid and win.
+start() {
+    local dir=$1 name=$2 program=$3 title
+    shift 3
+    title=$([ "$program" = "$studio" ] && echo '^Torvane studio$' || echo '^Torvane$')
+    (cd "$dir" && exec "$program" "$@" >"$name.out" 2>"$name.err") &
+    pid=$!
+    win=""
+    local i
+    for i in $(seq 1 300); do
+        grep -qx ready "$dir/$name.out" 2>/dev/null && break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    for i in $(seq 1 50); do
+        win=$(xdotool search --name "$title" 2>/dev/null | head -1)
+        [ -n "$win" ] && break
+        sleep 0.1
+    done
+    if [ -z "$win" ]; then
+        fail "no window for $name: $(cat "$dir/$name.err" 2>/dev/null)"
+        return 1
+    fi
+    xdotool windowfocus --sync "$win" 2>/dev/null
+    sleep 0.3
+}
+
+# finish: waits for the program to end by itself (at most 20 s); sets status.
+finish() {
+    local i
+    for i in $(seq 1 200); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        fail "program did not quit"
+        kill "$pid"
+    fi
+    wait "$pid"
+    status=$?
+}
+
+# wait_line FILE PATTERN: waits up to 10 s for a line matching PATTERN.
+wait_line() {
+    local i
+    for i in $(seq 1 100); do
+        grep -Eq "$2" "$1" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# same_pixels A B: two pictures (or crops) are identical.
+same_pixels() {
+    local diff
+    diff=$(compare -metric AE "$1" "$2" null: 2>&1)
+    [ "$diff" = "0" ] || { echo "  $diff pixels differ between $1 and $2"; return 1; }
+}
+
+dir=$work/studio
+rm -rf "$dir"
+mkdir -p "$dir"
+[ -d "$data_dir" ] && cp -r "$data_dir" "$dir/data"
+
+# --- Record, save, play on, load, step, quit -------------------------------
+if start "$dir" record "$studio" run.txt; then
+    check "a new movie is recorded" grep -qx "recording run.txt" "$dir/record.out"
+    # The 80 frames of lead-in, then the climber's arrival in room 0.
+    sleep 4.5
+    xdotool keydown Right
+    sleep 0.5
+    xdotool keyup Right
+    sleep 1
+    xdotool key space
+    sleep 0.3
+    xdotool key shift+1
+    wait_line "$dir/record.out" '^saved slot 1 at frame [0-9]+$'
+    saved=$(sed -n 's/^saved slot 1 at frame \([0-9]*\)$/\1/p' "$dir/record.out" | tail -1)
+    check "shift+1 saves slot 1 (frame ${saved:-none})" test -n "$saved"
+
+    xdotool key space
+    xdotool keydown Left
+    sleep 0.4
+    xdotool key z
+    sleep 0.4
+    xdotool keyup Left
+    xdotool key space
+    sleep 0.3
+    xdotool key 1
+    check "1 loads slot 1 while recording: the movie is cut, one rerecord" \
+        wait_line "$dir/record.out" "^loaded slot 1 at frame $saved, movie cut, rerecords 1$"
+    for i in 1 2 3 4 5; do
+        xdotool key f
+        sleep 0.15
+    done
+    sleep 0.3
+    import -window "$win" "$dir/studio.png"
+    xdotool key Delete
+    finish
+    check "Delete quits with status 0" test "$status" -eq 0
+
+    written=$(grep -E '^movie written: run.txt frames [0-9]+ rerecords 1 hash [0-9a-f]{16}$' "$dir/record.out")
+    frames=$(echo "$written" | sed -n 's/.* frames \([0-9]*\) .*/\1/p')
+    hash=$(echo "$written" | sed -n 's/.* hash \([0-9a-f]*\)$/\1/p')
+    check "the movie is written on quitting" test -n "$written"
+    check "five presses of F step five frames past the slot ($frames)" test "${frames:-0}" -eq $((saved + 5))
+    check "the metadata follows the words" \
+        grep -qzE "^([0-9]+,[[:space:]]*)*# tarnhold-studio movie
+# build: plain
+# frames: $frames
+# rerecords: 1
+# hash: $hash
+# author: .*
+$" "$dir/run.txt"
+    check "no temporary file is left" test ! -e "$dir/run.txt.writing"
+    check "slot 1 is in its file beside the movie" test -s "$dir/run.txt.slot1"
+
+    "$tas" replay "$dir/run.txt" >"$dir/replay.txt" 2>&1
+    check "tarnhold-tas replay gives the studio's hash" grep -qx "hash    $hash" "$dir/replay.txt"
+    check "tarnhold-tas replay runs the movie's frames" grep -qE "^frames +$frames$" "$dir/replay.txt"
+
+    # The studio's picture is the game's picture of the last frame, exactly.
+    (cd "$dir" && "$tas" render run.txt --png $((frames - 1)) --scale 4 --out last >/dev/null 2>&1)
+    convert "$dir/studio.png" -crop 512x512+0+0 +repage "$dir/studio-game.png"
+    check "the studio shows the frame the movie reaches" same_pixels "$dir/studio-game.png" "$dir/last-$((frames - 1)).png"
+    panel=$(convert "$dir/studio.png" -crop 256x512+512+0 +repage -format '%k' info:)
+    check "the panel beside the game has text on it ($panel colours)" test "${panel:-0}" -gt 3
+fi
+
+# --- tarnhold plays the movie --------------------------------------------------
+if [ -f "$dir/run.txt" ] && [ -n "${frames:-}" ]; then
+    # The player's top left in the last frame, in console pixels.
+    at=$("$tas" replay --trace "$dir/run.txt" 2>&1 >/dev/null | tail -1 |
+        sed -n 's/.* player x \([0-9.-]*\) y \([0-9.-]*\) .*/\1 \2/p')
+    read -r px py <<<"$(echo "$at" | awk '{printf "%d %d", $1, $2}')"
+    cp "$dir/run.txt" "$dir/played.txt"
+    if start "$dir" tarnhold "$tarnhold" played.txt; then
+        # The movie's frames and a second more with its last word (nothing) held.
+        sleep "$(awk -v f="$frames" 'BEGIN { print f / 30 + 1.5 }')"
+        import -window "$win" "$dir/tarnhold.png"
+        xdotool key Delete
+        finish
+        check "tarnhold plays the movie and quits with 0" test "$status" -eq 0
+        box="32x32+$((px * 4))+$((py * 4))"
+        convert "$dir/tarnhold.png" -crop "$box" +repage "$dir/tarnhold-player.png"
+        convert "$dir/last-$((frames - 1)).png" -crop "$box" +repage "$dir/studio-player.png"
+        check "in tarnhold the climber stands where the studio left it ($px, $py)" \
+            same_pixels "$dir/tarnhold-player.png" "$dir/studio-player.png"
+    fi
+fi
+
+# --- Read-only: run to the slot's frame, load the slot from its file --------
+if [ -f "$dir/run.txt" ] && [ -n "${frames:-}" ]; then
+    cp "$dir/run.txt" "$dir/before.txt"
+    if start "$dir" play "$studio" run.txt; then
+        check "an existing movie plays read-only" grep -qx "playing run.txt read-only, $frames frames" "$dir/play.out"
+        check "slot 1 is read from its file" grep -qx "slot 1 read from run.txt.slot1 (frame $saved)" "$dir/play.out"
+        xdotool key g
+        for digit in $(echo "$saved" | grep -o .); do xdotool key "$digit"; done
+        xdotool key Return
+        check "G, a number and Enter run to that frame" wait_line "$dir/play.out" "^at frame $saved$"
+        xdotool key 1
+        check "slot 1 loads read-only" wait_line "$dir/play.out" "^loaded slot 1 at frame $saved$"
+        xdotool key space
+        sleep 0.5
+        xdotool key Delete
+        finish
+        check "the read-only studio quits with 0" test "$status" -eq 0
+        check "quitting read-only writes nothing" cmp -s "$dir/run.txt" "$dir/before.txt"
+        check "quitting read-only prints no write" test -z "$(grep 'movie written' "$dir/play.out")"
+    fi
+fi
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures studio end-to-end checks failed"
+    exit 1
+fi
+echo "all studio end-to-end checks passed"

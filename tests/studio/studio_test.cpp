@@ -1,0 +1,256 @@
+// The studio's core on the real game: recording, read-only play, slots with
+// the cut and rerecord rules, slot files, and the written movie's hash as
+// tarnhold-tas replay computes it.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "host_tools.h"
+#include "input.h"
+#include "panel.h"
+#include "playback.h"
+#include "replay.h"
+#include "session.h"
+#include "slot.h"
+#include "studio.h"
+#include "torvane.h"
+
+using namespace studio;
+
+namespace {
+
+constexpr uint16_t kRight = 2, kLeft = 1, kJump = 16, kDash = 32;
+
+// Taken before anything runs the game: the power-on state. tarnhold-tas's
+// session keeps its own copy, so it is installed here too, just as early.
+const std::vector<uint8_t>& pristine() {
+    static const std::vector<uint8_t> block = [] {
+        std::vector<uint8_t> b(Torvane_VC_state_size());
+        Torvane_VC_save_state(b.data());
+        tas::Session::install();
+        return b;
+    }();
+    return block;
+}
+const bool kTakenFirst = !pristine().empty();
+
+std::vector<uint8_t> game_state() {
+    std::vector<uint8_t> b(Torvane_VC_state_size());
+    Torvane_VC_save_state(b.data());
+    return b;
+}
+
+// A studio on a headless 512 x 512 console, the way the program wires it.
+class StudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        picture_ = SDL_CreateRGBSurface(0, 512, 512, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000);
+        ASSERT_NE(picture_, nullptr);
+        console_init(console_, picture_);
+        console_.services.button = input_button;
+        console_install(&console_);
+        Torvane_VC_set_call_func(host_call);
+    }
+    void TearDown() override {
+        console_install(nullptr);
+        SDL_FreeSurface(picture_);
+    }
+    Studio& make(Movie movie, Mode mode) {
+        studio_.reset(new Studio(console_, pristine().data(), Build::Plain, std::move(movie), mode));
+        studio_->power_on();
+        return *studio_;
+    }
+    static void run(Studio& s, int frames, uint16_t live) {
+        for (int i = 0; i < frames; ++i) ASSERT_TRUE(s.advance(live));
+    }
+    // What tarnhold-tas replay says of a movie file's text.
+    static tas::ReplayResult replay(const std::string& text) {
+        const tas::PlaybackFile file = tas::parse_playback(text.data(), text.size());
+        tas::ReplayResult r = tas::run_replay(file, tas::ReplayOptions{});
+        Torvane_VC_set_call_func(host_call);
+        return r;
+    }
+    static std::string hash_line(uint64_t hash) {
+        char buf[40];
+        snprintf(buf, sizeof buf, "# hash: %016llx\n", static_cast<unsigned long long>(hash));
+        return buf;
+    }
+
+    SDL_Surface* picture_ = nullptr;
+    Console console_;
+    std::unique_ptr<Studio> studio_;
+};
+
+TEST_F(StudioTest, RecordSaveRetryAndTheReplayAgrees) {
+    Studio& s = make(Movie{}, Mode::Recording);
+    run(s, 80, kRight | kDash);  // the lead-in takes no live buttons
+    EXPECT_TRUE(s.movie().words.empty());
+    run(s, 40, kRight);
+    ASSERT_TRUE(s.save_slot(3));
+    run(s, 30, kLeft | kJump);
+    ASSERT_EQ(s.movie().words.size(), 70u);
+
+    ASSERT_EQ(s.load_slot(3), LoadResult::Loaded);
+    EXPECT_EQ(s.frame(), 120);
+    EXPECT_EQ(s.movie().words, std::vector<uint16_t>(40, kRight));  // cut back to the slot
+    EXPECT_EQ(s.rerecords(), 1);
+    EXPECT_TRUE(s.changed());
+    ASSERT_EQ(s.load_slot(3), LoadResult::Loaded);
+    EXPECT_EQ(s.rerecords(), 2);  // every load while recording counts
+    for (int i = 0; i < 25; ++i) ASSERT_TRUE(s.advance(i % 5 == 0 ? kJump | kRight : kRight | 0x40));
+    EXPECT_EQ(s.movie().words.back(), kRight) << "bits past the six game buttons are not recorded";
+    EXPECT_EQ(s.load_slot(7), LoadResult::Empty);
+
+    const uint64_t live_hash = tas::state_hash(game_state().data());
+    const std::string text = s.movie_text();
+    EXPECT_NE(text.find("# frames: 145\n# rerecords: 2\n"), std::string::npos) << text;
+    const tas::ReplayResult r = replay(text);
+    EXPECT_EQ(r.frames, 145);
+    EXPECT_EQ(r.hash, live_hash);
+    EXPECT_NE(text.find(hash_line(r.hash)), std::string::npos) << text;
+}
+
+TEST_F(StudioTest, HashDuringTheLeadInRunsTheRestAndPutsTheGameBack) {
+    Studio& s = make(Movie{}, Mode::Recording);
+    run(s, 30, 0);
+    const std::vector<uint8_t> before = game_state();
+    const uint64_t hash = s.final_hash();
+    EXPECT_EQ(s.frame(), 30);
+    EXPECT_EQ(game_state(), before);
+    EXPECT_EQ(hash, replay("").hash);
+}
+
+TEST_F(StudioTest, ReadOnlyPlaysTheMovieAndStopsAtItsEnd) {
+    Movie movie;
+    for (int i = 0; i < 60; ++i) movie.words.push_back(i < 30 ? kRight : (i % 4 == 0 ? kJump : kLeft));
+    const std::string text = format_movie(movie, Build::Plain, 0);
+    Studio& s = make(movie, Mode::ReadOnly);
+    while (s.advance(kDash | kLeft)) {  // live buttons are ignored
+    }
+    EXPECT_EQ(s.frame(), 140);
+    EXPECT_TRUE(s.movie_ended());
+    EXPECT_FALSE(s.changed());
+    EXPECT_EQ(tas::state_hash(game_state().data()), replay(text).hash);
+}
+
+TEST_F(StudioTest, ReadOnlyRefusesAStateOffTheTimeline) {
+    Movie a;
+    a.words.assign(40, kRight);
+    Studio& s = make(a, Mode::ReadOnly);
+    run(s, 100, 0);
+    ASSERT_TRUE(s.save_slot(1));  // frame 100, on a's timeline
+    run(s, 10, 0);
+    ASSERT_TRUE(s.save_slot(2));  // frame 110
+    const std::vector<uint8_t> at_110 = game_state();
+    Slot one = s.slot(1), two = s.slot(2);
+
+    // b shares a's first 25 words only.
+    Movie b = a;
+    for (size_t i = 25; i < b.words.size(); ++i) b.words[i] = kLeft;
+    Studio& t = make(b, Mode::ReadOnly);
+    t.put_slot(1, one);
+    t.put_slot(2, two);
+    run(t, 105, 0);
+    const std::vector<uint8_t> at_105 = game_state();
+    EXPECT_EQ(t.load_slot(2), LoadResult::OffTimeline);
+    EXPECT_EQ(t.frame(), 105);
+    EXPECT_EQ(game_state(), at_105) << "a refused slot changes nothing";
+    ASSERT_EQ(t.load_slot(1), LoadResult::Loaded);
+    EXPECT_EQ(t.frame(), 100);
+    EXPECT_EQ(t.movie().words, b.words) << "read-only never changes the movie";
+    EXPECT_EQ(t.rerecords(), 0);
+    EXPECT_FALSE(t.changed());
+
+    // Switching to recording cuts the rest of the movie; slot 2 then loads.
+    t.set_mode(Mode::Recording);
+    EXPECT_EQ(t.movie().words.size(), 20u);
+    EXPECT_TRUE(t.changed());
+    ASSERT_EQ(t.load_slot(2), LoadResult::Loaded);
+    EXPECT_EQ(t.movie().words, std::vector<uint16_t>(30, kRight));
+    EXPECT_EQ(game_state(), at_110);
+}
+
+TEST_F(StudioTest, LoadingASlotBringsBackThePictureCameraAndPalette) {
+    Studio& s = make(Movie{}, Mode::Recording);
+    run(s, 110, kRight);
+    console_.camera_x = 3;
+    console_.camera_y = -2;
+    palette_set(console_, 1, 8);
+    std::vector<uint8_t> picture(static_cast<uint8_t*>(picture_->pixels),
+                                 static_cast<uint8_t*>(picture_->pixels) + picture_->pitch * picture_->h);
+    ASSERT_TRUE(s.save_slot(0));
+    palette_reset(console_);
+    run(s, 20, kLeft | kJump);
+    SDL_FillRect(picture_, nullptr, 0);
+    console_.camera_x = console_.camera_y = 0;
+
+    ASSERT_EQ(s.load_slot(0), LoadResult::Loaded);
+    EXPECT_EQ(console_.camera_x, 3);
+    EXPECT_EQ(console_.camera_y, -2);
+    EXPECT_EQ(memcmp(&console_.draw_palette[1], &standard_palette[8], 3), 0);
+    EXPECT_EQ(memcmp(picture_->pixels, picture.data(), picture.size()), 0);
+}
+
+TEST_F(StudioTest, SlotFilesComeBackOnlyIntoTheirBuild) {
+    Studio& s = make(Movie{}, Mode::Recording);
+    run(s, 95, kRight);
+    ASSERT_TRUE(s.save_slot(4));
+    const Slot& saved = s.slot(4);
+    std::vector<uint8_t> bytes = encode_slot(saved, Build::Plain);
+
+    Slot back;
+    std::string error;
+    ASSERT_TRUE(decode_slot(bytes.data(), bytes.size(), Build::Plain, back, error)) << error;
+    EXPECT_EQ(back.frame, 95);
+    EXPECT_EQ(back.words, saved.words);
+    EXPECT_EQ(back.state, saved.state);
+    EXPECT_EQ(back.picture, saved.picture);
+    EXPECT_EQ(back.host.music, saved.host.music);
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        Build build;
+        const char* message;
+    };
+    std::vector<uint8_t> damaged = bytes;
+    damaged[200] ^= 1;
+    std::vector<uint8_t> short_file(bytes.begin(), bytes.begin() + 1000);
+    Slot bad = saved;
+    bad.words.pop_back();
+    const Case cases[] = {
+        {"other build", bytes, Build::Anchored, "saved by the plain build, this is anchored"},
+        {"damaged", damaged, Build::Plain, "checksum does not match: the file is damaged"},
+        {"cut short", short_file, Build::Plain, "checksum does not match: the file is damaged"},
+        {"words and frame disagree", encode_slot(bad, Build::Plain), Build::Plain,
+         "frame 95 needs 15 words before it, the slot holds 14"},
+        {"not a slot", std::vector<uint8_t>(64, 'x'), Build::Plain, "not a slot file"},
+    };
+    for (const Case& c : cases) {
+        Slot out;
+        EXPECT_FALSE(decode_slot(c.bytes.data(), c.bytes.size(), c.build, out, error)) << c.what;
+        EXPECT_EQ(error, c.message) << c.what;
+        EXPECT_FALSE(out.used()) << c.what;
+    }
+}
+
+TEST(Panel, FixedPointAsDecimals) {
+    const struct {
+        int32_t raw;
+        const char* text;
+    } cases[] = {
+        {0x00018000, "1.5000"},   {-0x4000, "-0.2500"},         {0, "0.0000"},
+        {1, "0.0000"},            {0x7FFFFFFF, "32767.9999"},    {INT32_MIN, "-32768.0000"},
+        {-0x00014CCD, "-1.3000"}, {0x0000199A, "0.1000"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fixed_decimal(c.raw), c.text) << c.raw;
+    EXPECT_EQ(word_buttons(0x21), "L....X 33");
+    EXPECT_EQ(word_buttons(0), "...... 0");
+}
+
+}  // namespace

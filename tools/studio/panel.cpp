@@ -1,0 +1,157 @@
+#include "panel.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+
+#include "host_tools.h"
+#include "snapshot_view.h"
+
+namespace studio {
+
+namespace {
+
+constexpr int kWhite = 7, kGrey = 6, kRed = 8, kOrange = 9, kYellow = 10, kGreen = 11, kBlue = 12, kPink = 14;
+
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* fmt, ...) {
+    char buf[128];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    return buf;
+}
+
+const char* mode_text(const Studio& s) { return s.mode() == Mode::Recording ? "recording" : "read-only"; }
+
+void add_player(std::vector<PanelLine>& out, const tas::SnapshotView& v) {
+    int slot = v.find(tas::kPlayer);
+    const char* who = "player";
+    if (slot < 0) {
+        slot = v.find(tas::kPlayerSpawn);
+        who = "spawn";
+    }
+    if (slot < 0) {
+        out.push_back({"no player", kGrey});
+        return;
+    }
+    const uint8_t* p = v.object(slot);
+    using namespace tas::off;
+    out.push_back({format("%s in slot %d", who, slot), kGrey});
+    out.push_back({"x " + fixed_decimal(tas::obj_i32(p, x)) + " r " + fixed_decimal(tas::obj_i32(p, remainder_x)), kWhite});
+    out.push_back({"y " + fixed_decimal(tas::obj_i32(p, y)) + " r " + fixed_decimal(tas::obj_i32(p, remainder_y)), kWhite});
+    out.push_back({"dx " + fixed_decimal(tas::obj_i32(p, speed_x)) + " dy " + fixed_decimal(tas::obj_i32(p, speed_y)),
+                   kWhite});
+    out.push_back({format("dashes %d grace %d buffer %d", tas::obj_i32(p, dashes_left), tas::obj_i32(p, ground_grace),
+                          tas::obj_i32(p, jump_buffer)),
+                   kYellow});
+    out.push_back({format("dash %d impact %d freeze %d", tas::obj_i32(p, dash_frames),
+                          static_cast<int>(tas::read_i16(p + dash_impact)), v.freeze_frames()),
+                   kYellow});
+}
+
+void add_words(std::vector<PanelLine>& out, const Studio& s, uint16_t live) {
+    const Movie& m = s.movie();
+    const long now = s.frame();
+    for (long f = now - 3; f < now + 7; ++f) {
+        if (f < 0) continue;
+        if (f == now) {
+            out.push_back({format(">%6ld ", f) + word_buttons(s.next_word(live)), kGreen});
+        } else if (f < now || f < m.end_frame()) {
+            out.push_back({format(" %6ld ", f) + word_buttons(m.word_for_frame(f)), f < now ? kGrey : kWhite});
+        }
+    }
+}
+
+}  // namespace
+
+std::string fixed_decimal(int32_t raw) {
+    const bool negative = raw < 0;
+    const uint32_t magnitude = negative ? 0u - static_cast<uint32_t>(raw) : static_cast<uint32_t>(raw);
+    const uint32_t places = static_cast<uint32_t>((static_cast<uint64_t>(magnitude & 0xFFFFu) * 10000u) >> 16);
+    return format("%s%u.%04u", negative ? "-" : "", magnitude >> 16, places);
+}
+
+std::string word_buttons(uint16_t word) {
+    static const char kLetters[] = "LRUDJX";
+    std::string s;
+    for (int b = 0; b < 6; ++b) s += (word >> b) & 1 ? kLetters[b] : '.';
+    return s + format(" %u", static_cast<unsigned>(word));
+}
+
+std::vector<PanelLine> panel_lines(const Studio& s, const uint8_t* state, const PanelStatus& st) {
+    std::vector<PanelLine> out;
+    const tas::SnapshotView v(state);
+    out.push_back({format("%s  %s", mode_text(s), build_name(s.build())),
+                   s.mode() == Mode::Recording ? kRed : kGreen});
+    std::string speed = st.fast ? "fast" : st.slow > 1 ? format("1/%d", st.slow) : "1/1";
+    if (st.paused) speed += "  paused";
+    out.push_back({"speed " + speed, st.paused ? kOrange : kWhite});
+    out.push_back({format("frame %ld of %ld", s.frame(), s.movie().end_frame()), kWhite});
+    out.push_back({format("rerecords %ld", s.rerecords()), kWhite});
+    char clock[32];
+    v.clock_text(clock);
+    const int room = v.room();
+    const std::string room_name = room == tas::kTitleRoom ? "title" : room == tas::kSummitRoom ? "summit" : format("%d", room);
+    out.push_back({"room " + room_name + "  " + clock + format(".%02d", v.clock_frames()), kWhite});
+    out.push_back({format("deaths %d  fruit %d", v.deaths(), v.fruit_collected()), kGrey});
+    add_player(out, v);
+    out.push_back({"held " + word_buttons(st.live), kBlue});
+    out.push_back({"latched " + word_buttons(st.latched), st.latched ? kPink : kGrey});
+    add_words(out, s, st.live);
+    std::string slots = "slots ";
+    for (int n = 0; n < kSlotCount; ++n) {
+        const int key = (n + 1) % kSlotCount;
+        slots += s.slot(key).used() ? static_cast<char>('0' + key) : '.';
+    }
+    out.push_back({slots, kWhite});
+    if (st.hitboxes) out.push_back({"hitboxes shown", kGrey});
+    if (st.typing_active) out.push_back({"run to frame " + st.typing + "_", kYellow});
+    if (st.run_to >= 0) out.push_back({format("running to %ld", st.run_to), kYellow});
+    if (!st.notice.empty()) out.push_back({st.notice.substr(0, kPanelColumns), kOrange});
+    return out;
+}
+
+void draw_panel(Console& top, Console& bottom, const std::vector<PanelLine>& lines) {
+    fill_rect(top, 0, 0, kConsoleSize, kConsoleSize, 1);
+    fill_rect(bottom, 0, 0, kConsoleSize, kConsoleSize, 1);
+    for (size_t i = 0; i < lines.size() && i < 2u * kPanelLinesPerConsole; ++i) {
+        Console& c = i < static_cast<size_t>(kPanelLinesPerConsole) ? top : bottom;
+        const int row = static_cast<int>(i % kPanelLinesPerConsole);
+        draw_text(c, lines[i].text.substr(0, kPanelColumns).c_str(), 1, 2 + row * kPanelLineHeight, lines[i].colour);
+    }
+}
+
+void draw_hitboxes(SDL_Surface* picture, int scale, const uint8_t* state, int camera_x, int camera_y) {
+    const tas::SnapshotView v(state);
+    for (int slot = 0; slot < tas::off::slots; ++slot) {
+        if (!v.object_active(slot)) continue;
+        const uint8_t* o = v.object(slot);
+        const int32_t kind = v.object_kind(slot);
+        if (kind == tas::kSmoke || kind == tas::kLifeUp || kind == tas::kRoomTitle) continue;
+        if (kind != tas::kPlayer && o[8] == 0) continue;  // not touchable now
+        using namespace tas::off;
+        // Fixed-point positions to window pixels, floored.
+        const int64_t left = ((static_cast<int64_t>(tas::obj_i32(o, x)) * scale) >> 16) +
+                             static_cast<int64_t>(tas::obj_i32(o, hitbox_x) - camera_x) * scale;
+        const int64_t top = ((static_cast<int64_t>(tas::obj_i32(o, y)) * scale) >> 16) +
+                            static_cast<int64_t>(tas::obj_i32(o, hitbox_y) - camera_y) * scale;
+        const int64_t w = static_cast<int64_t>(tas::obj_i32(o, hitbox_w)) * scale;
+        const int64_t h = static_cast<int64_t>(tas::obj_i32(o, hitbox_h)) * scale;
+        if (w <= 0 || h <= 0 || w > 4096 || h > 4096 || left < -4096 || left > 4096 || top < -4096 || top > 4096)
+            continue;
+        const Uint32 colour = kind == tas::kPlayer ? SDL_MapRGB(picture->format, 0, 255, 64)
+                                                   : SDL_MapRGB(picture->format, 255, 220, 0);
+        const int l = static_cast<int>(left), t = static_cast<int>(top), wi = static_cast<int>(w),
+                  hi = static_cast<int>(h);
+        SDL_Rect edges[4] = {{l, t, wi, 1}, {l, t + hi - 1, wi, 1}, {l, t, 1, hi}, {l + wi - 1, t, 1, hi}};
+        for (SDL_Rect& e : edges) {
+            // Never past the game's square, whatever the picture holds beside it.
+            SDL_Rect clip{0, 0, kConsoleSize * scale, kConsoleSize * scale};
+            SDL_Rect part;
+            if (SDL_IntersectRect(&e, &clip, &part)) SDL_FillRect(picture, &part, colour);
+        }
+    }
+}
+
+}  // namespace studio

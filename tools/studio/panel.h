@@ -1,0 +1,65 @@
+// What the maker sees beside the game: the side panel's lines (frame, mode,
+// room, clock, the player's position and speed to the last fixed-point bit,
+// counters, the buttons of this frame and the next words) drawn with the
+// game's font, and the hitbox overlay drawn over the game's picture.
+#ifndef STUDIO_PANEL_H
+#define STUDIO_PANEL_H
+
+#include <SDL.h>
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "studio.h"
+
+namespace studio {
+
+// The panel is two consoles stacked, each 128 x 128 console pixels at two
+// window pixels each: 256 x 512 window pixels beside the 512 x 512 game.
+constexpr int kPanelWidth = 256;
+constexpr int kPanelScale = 2;
+constexpr int kPanelLineHeight = 7;
+constexpr int kPanelLinesPerConsole = kConsoleSize / kPanelLineHeight;
+constexpr int kPanelColumns = kConsoleSize / 4;
+
+// A 16.16 fixed-point number as a decimal with four places, cut toward
+// zero: 0x00018000 is "1.5000", -0x00004000 is "-0.2500".
+std::string fixed_decimal(int32_t raw);
+// "LRUDJX" with a '.' for each button not pressed, then the number.
+std::string word_buttons(uint16_t word);
+
+struct PanelLine {
+    std::string text;
+    int colour;
+};
+
+// What the program knows that the core does not.
+struct PanelStatus {
+    uint16_t live = 0;     // buttons held now, latched ones included
+    uint16_t latched = 0;
+    bool paused = false;
+    int slow = 1;          // game frames every this many shown frames
+    bool fast = false;
+    long run_to = -1;      // frame being run to, -1 none
+    std::string typing;    // the frame number being typed, or empty
+    bool typing_active = false;
+    std::string notice;
+    bool hitboxes = false;
+};
+
+// The panel's lines for the game state block and the studio as they are.
+std::vector<PanelLine> panel_lines(const Studio& studio, const uint8_t* state, const PanelStatus& status);
+
+// Draws lines on the panel consoles (top, bottom), clearing them first.
+void draw_panel(Console& top, Console& bottom, const std::vector<PanelLine>& lines);
+
+// Outlines the player's and every touchable object's hitbox on a picture
+// holding the game at `scale` window pixels per console pixel, moved by the
+// camera as the game's drawing is.
+void draw_hitboxes(SDL_Surface* picture, int scale, const uint8_t* state, int camera_x, int camera_y);
+
+}  // namespace studio
+
+#endif

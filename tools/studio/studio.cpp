@@ -1,0 +1,168 @@
+#include "studio.h"
+
+#include <string.h>
+
+#include "audio.h"
+#include "host_tools.h"
+#include "input.h"
+#include "snapshot_view.h"
+#include "torvane.h"
+
+namespace studio {
+
+Studio::Studio(Console& console, const uint8_t* pristine, Build build, Movie movie, Mode mode)
+    : console_(console), pristine_(pristine), build_(build), movie_(std::move(movie)), mode_(mode) {}
+
+void Studio::power_on() {
+    audio_halt();
+    palette_reset(console_);
+    console_.camera_x = 0;
+    console_.camera_y = 0;
+    Torvane_VC_load_state(pristine_);
+    Torvane_VC_seed_rng(kPlaybackSeed);
+    Torvane_VC_begin();
+    frame_ = 0;
+}
+
+uint16_t Studio::next_word(uint16_t live_buttons) const {
+    if (frame_ < kPlaybackLeadFrames || mode_ == Mode::ReadOnly) return movie_.word_for_frame(frame_);
+    return static_cast<uint16_t>(live_buttons & kGameButtons);
+}
+
+void Studio::run_frame(uint16_t word) {
+    button_state = word;
+    Torvane_VC_step();
+    Torvane_VC_render();
+    ++frame_;
+}
+
+bool Studio::advance(uint16_t live_buttons) {
+    if (movie_ended()) return false;
+    const uint16_t word = next_word(live_buttons);
+    if (mode_ == Mode::Recording && frame_ >= kPlaybackLeadFrames) {
+        movie_.record(frame_, word);
+        changed_ = true;
+    }
+    run_frame(word);
+    return true;
+}
+
+void Studio::set_mode(Mode mode) {
+    if (mode == Mode::Recording && mode_ == Mode::ReadOnly) {
+        if (movie_.end_frame() > frame_ && frame_ >= kPlaybackLeadFrames) changed_ = true;
+        movie_.cut(frame_);
+    }
+    mode_ = mode;
+}
+
+void Studio::capture_host(HostView& view) const {
+    view.camera_x = console_.camera_x;
+    view.camera_y = console_.camera_y;
+    for (int i = 0; i < kPaletteEntries; ++i) {
+        view.palette[i][0] = console_.draw_palette[i].r;
+        view.palette[i][1] = console_.draw_palette[i].g;
+        view.palette[i][2] = console_.draw_palette[i].b;
+    }
+    view.music = -1;
+    for (int i = 0; i < kMusicSlotCount; ++i)
+        if (active_music != nullptr && music_slots[i] == active_music) view.music = i;
+}
+
+void Studio::restore_host(const HostView& view) {
+    console_.camera_x = view.camera_x;
+    console_.camera_y = view.camera_y;
+    for (int i = 0; i < kPaletteEntries; ++i)
+        console_.draw_palette[i] = ConsoleColour{view.palette[i][0], view.palette[i][1], view.palette[i][2], 0};
+    console_.mapped_dirty = true;
+    const bool known = view.music >= 0 && view.music < kMusicSlotCount;
+    audio_restore_music(known ? music_slots[view.music] : nullptr);
+}
+
+void Studio::capture_picture(std::vector<uint8_t>& out) const {
+    out.clear();
+    SDL_Surface* p = console_.picture;
+    if (!p || p->format->BytesPerPixel != 4 || p->w < kConsoleSize || p->h < kConsoleSize) return;
+    const int scale = (p->w < p->h ? p->w : p->h) / kConsoleSize;
+    out.resize(kSlotPictureBytes);
+    if (SDL_MUSTLOCK(p)) SDL_LockSurface(p);
+    for (int y = 0; y < kConsoleSize; ++y) {
+        const uint8_t* row = static_cast<const uint8_t*>(p->pixels) + static_cast<ptrdiff_t>(y) * scale * p->pitch;
+        for (int x = 0; x < kConsoleSize; ++x) {
+            uint32_t pixel;
+            memcpy(&pixel, row + static_cast<ptrdiff_t>(x) * scale * 4, 4);
+            uint8_t* rgb = &out[(static_cast<size_t>(y) * kConsoleSize + static_cast<size_t>(x)) * 3];
+            SDL_GetRGB(pixel, p->format, &rgb[0], &rgb[1], &rgb[2]);
+        }
+    }
+    if (SDL_MUSTLOCK(p)) SDL_UnlockSurface(p);
+}
+
+void Studio::restore_picture(const std::vector<uint8_t>& picture) {
+    SDL_Surface* p = console_.picture;
+    if (!p || picture.size() != kSlotPictureBytes || p->w < kConsoleSize || p->h < kConsoleSize) return;
+    const int scale = (p->w < p->h ? p->w : p->h) / kConsoleSize;
+    for (int y = 0; y < kConsoleSize; ++y) {
+        for (int x = 0; x < kConsoleSize; ++x) {
+            const uint8_t* rgb = &picture[(static_cast<size_t>(y) * kConsoleSize + static_cast<size_t>(x)) * 3];
+            SDL_Rect r{x * scale, y * scale, scale, scale};
+            SDL_FillRect(p, &r, SDL_MapRGB(p->format, rgb[0], rgb[1], rgb[2]));
+        }
+    }
+}
+
+bool Studio::save_slot(int n) {
+    if (n < 0 || n >= kSlotCount) return false;
+    Slot s;
+    s.frame = frame_;
+    const long prefix = frame_ > kPlaybackLeadFrames ? frame_ - kPlaybackLeadFrames : 0;
+    s.words.assign(movie_.words.begin(), movie_.words.begin() + prefix);
+    s.state.resize(Torvane_VC_state_size());
+    Torvane_VC_save_state(s.state.data());
+    capture_host(s.host);
+    capture_picture(s.picture);
+    slots_[n] = std::move(s);
+    return true;
+}
+
+LoadResult Studio::load_slot(int n) {
+    if (n < 0 || n >= kSlotCount || !slots_[n].used()) return LoadResult::Empty;
+    const Slot& s = slots_[n];
+    if (mode_ == Mode::ReadOnly && !on_timeline(movie_, s.frame, s.words)) return LoadResult::OffTimeline;
+    Torvane_VC_load_state(s.state.data());
+    restore_host(s.host);
+    restore_picture(s.picture);
+    frame_ = s.frame;
+    if (mode_ == Mode::Recording) {
+        movie_.words = s.words;
+        movie_.info.rerecords += 1;
+        changed_ = true;
+    }
+    return LoadResult::Loaded;
+}
+
+uint64_t Studio::final_hash() {
+    std::vector<uint8_t> now(Torvane_VC_state_size());
+    Torvane_VC_save_state(now.data());
+    const long end = movie_.end_frame();
+    if (frame_ >= end) return tas::state_hash(now.data());
+    // The rest of the movie on a console that draws and sounds nothing.
+    Console quiet;
+    console_init(quiet, nullptr);
+    quiet.services.button = console_.services.button;
+    Console* const installed = console_installed();
+    console_install(&quiet);
+    const long frame = frame_;
+    const uint16_t buttons = button_state;
+    while (frame_ < end) run_frame(movie_.word_for_frame(frame_));
+    std::vector<uint8_t> last(now.size());
+    Torvane_VC_save_state(last.data());
+    Torvane_VC_load_state(now.data());
+    console_install(installed);
+    button_state = buttons;
+    frame_ = frame;
+    return tas::state_hash(last.data());
+}
+
+std::string Studio::movie_text() { return format_movie(movie_, build_, final_hash()); }
+
+}  // namespace studio

@@ -1,0 +1,91 @@
+// The studio's core, without a window: the game driven frame by frame from
+// the movie (read-only) or from live buttons (recording), the ten slots, the
+// cut and rerecord rules, and the movie's final hash. The program adds the
+// window, the keys and the pacing; the tests drive this directly.
+#ifndef STUDIO_STUDIO_H
+#define STUDIO_STUDIO_H
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "movie.h"
+#include "slot.h"
+
+namespace studio {
+
+enum class Mode { Recording, ReadOnly };
+
+enum class LoadResult { Empty, Loaded, OffTimeline };
+
+// The six game buttons of a word; recording keeps nothing else.
+constexpr uint16_t kGameButtons = 0x3F;
+
+class Studio {
+public:
+    // pristine: the game state taken before anything was seeded. The console
+    // is the one the host callback serves.
+    Studio(Console& console, const uint8_t* pristine, Build build, Movie movie, Mode mode);
+
+    // The game from power-on: the pristine state, seed 8, the title. Frame 0.
+    void power_on();
+
+    // Runs one frame: step and render with the word next_word gives, and in
+    // recording mode the word goes into the movie. False, running nothing,
+    // when read-only and the movie has no more frames.
+    bool advance(uint16_t live_buttons);
+    // The word the next frame uses: the lead-in's before frame 80, the
+    // movie's when read-only, the live game buttons when recording.
+    uint16_t next_word(uint16_t live_buttons) const;
+    bool movie_ended() const { return mode_ == Mode::ReadOnly && frame_ >= movie_.end_frame(); }
+
+    // Switching to recording cuts the movie at the current frame.
+    void set_mode(Mode mode);
+
+    bool save_slot(int n);
+    // Recording: the movie becomes the slot's words (cut back to its frame)
+    // and a rerecord is counted. Read-only: a slot off the movie's timeline
+    // is refused and nothing changes.
+    LoadResult load_slot(int n);
+    const Slot& slot(int n) const { return slots_[n]; }
+    void put_slot(int n, Slot slot) { slots_[n] = std::move(slot); }
+
+    // The hash tarnhold-tas replay prints for the movie as it stands: the
+    // current state's when the movie ends at this frame; otherwise the rest
+    // is run on a console that draws nothing and the game is put back.
+    uint64_t final_hash();
+    // The movie file's text, metadata and hash included.
+    std::string movie_text();
+
+    long frame() const { return frame_; }
+    Mode mode() const { return mode_; }
+    Build build() const { return build_; }
+    const Movie& movie() const { return movie_; }
+    void set_author(const std::string& author) { movie_.info.author = author; }
+    long rerecords() const { return movie_.info.rerecords; }
+    // The movie differs from the file it was read from.
+    bool changed() const { return changed_; }
+    void mark_written() { changed_ = false; }
+
+private:
+    void capture_host(HostView& view) const;
+    void restore_host(const HostView& view);
+    void capture_picture(std::vector<uint8_t>& out) const;
+    void restore_picture(const std::vector<uint8_t>& picture);
+    void run_frame(uint16_t word);
+
+    Console& console_;
+    const uint8_t* pristine_;
+    Build build_;
+    Movie movie_;
+    Mode mode_;
+    long frame_ = 0;
+    bool changed_ = false;
+    Slot slots_[kSlotCount];
+};
+
+}  // namespace studio
+
+#endif
