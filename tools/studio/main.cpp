@@ -226,8 +226,9 @@ Movie open_movie(App& a, const Arguments& args, Mode& mode) {
             exit(2);
         }
         if (!movie.info.build.empty() && movie.info.build != build_name(kBuild)) {
-            log_error("tarnhold-studio: %s was made with the %s build; this is the %s build\n", args.movie.c_str(),
-                      movie.info.build.c_str(), build_name(kBuild));
+            log_error("tarnhold-studio: %s was made with the %s build; this is the %s build (%s)\n",
+                      args.movie.c_str(), movie.info.build.c_str(), build_name(kBuild),
+                      kBuild == Build::Plain ? "tarnhold-studio-anchored plays it" : "tarnhold-studio plays it");
             exit(2);
         }
         mode = Mode::ReadOnly;
