@@ -96,11 +96,12 @@ wait_line() {
     return 1
 }
 
-# same_pixels A B: two pictures (or crops) are identical.
+# same_pixels A B [MOST]: two pictures (or crops) differ in at most MOST
+# pixels (default none).
 same_pixels() {
     local diff
     diff=$(compare -metric AE "$1" "$2" null: 2>&1)
-    [ "$diff" = "0" ] || { echo "  $diff pixels differ between $1 and $2"; return 1; }
+    [ "${diff%%.*}" -le "${3:-0}" ] 2>/dev/null || { echo "  $diff pixels differ between $1 and $2"; return 1; }
 }
 
 dir=$work/studio
@@ -190,8 +191,10 @@ if [ -f "$dir/run.txt" ] && [ -n "${frames:-}" ]; then
         box="32x32+$((px * 4))+$((py * 4))"
         convert "$dir/tarnhold.png" -crop "$box" +repage "$dir/tarnhold-player.png"
         convert "$dir/last-$((frames - 1)).png" -crop "$box" +repage "$dir/studio-player.png"
+        # The drifting specks pass over the climber in one picture and not the
+        # other; they are single console pixels (16 picture pixels) each.
         check "in tarnhold the climber stands where the studio left it ($px, $py)" \
-            same_pixels "$dir/tarnhold-player.png" "$dir/studio-player.png"
+            same_pixels "$dir/tarnhold-player.png" "$dir/studio-player.png" 48
     fi
 fi
 
