@@ -210,8 +210,12 @@ if [ -f "$dir/run.txt" ] && [ -n "${frames:-}" ]; then
         check "G, a number and Enter run to that frame" wait_line "$dir/play.out" "^at frame $saved$"
         xdotool key 1
         check "slot 1 loads read-only" wait_line "$dir/play.out" "^loaded slot 1 at frame $saved$"
-        xdotool key space
-        sleep 0.5
+        # Held, F repeats; read-only, the studio stops at the movie's last frame.
+        xdotool keydown f
+        sleep 2
+        xdotool keyup f
+        check "F held steps on to the movie's end and stops there" \
+            wait_line "$dir/play.out" "^end of the movie at frame $frames$"
         xdotool key Delete
         finish
         check "the read-only studio quits with 0" test "$status" -eq 0
