@@ -5,6 +5,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,16 +51,14 @@ std::vector<uint8_t> game_state() {
 class StudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        picture_ = SDL_CreateRGBSurface(0, 512, 512, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000);
-        ASSERT_NE(picture_, nullptr);
-        console_init(console_, picture_);
+        pixels_.assign(512 * 512 * 4, 0);
+        console_init(console_, PixelBuffer{pixels_.data(), 512, 512, 512 * 4});
         console_.services.button = input_button;
         console_install(&console_);
         Torvane_VC_set_call_func(host_call);
     }
     void TearDown() override {
         console_install(nullptr);
-        SDL_FreeSurface(picture_);
     }
     Studio& make(Movie movie, Mode mode) {
         studio_.reset(new Studio(console_, pristine().data(), Build::Plain, std::move(movie), mode));
@@ -81,7 +81,7 @@ protected:
         return buf;
     }
 
-    SDL_Surface* picture_ = nullptr;
+    std::vector<uint8_t> pixels_;
     Console console_;
     std::unique_ptr<Studio> studio_;
 };
@@ -181,19 +181,18 @@ TEST_F(StudioTest, LoadingASlotBringsBackThePictureCameraAndPalette) {
     console_.camera_x = 3;
     console_.camera_y = -2;
     palette_set(console_, 1, 8);
-    std::vector<uint8_t> picture(static_cast<uint8_t*>(picture_->pixels),
-                                 static_cast<uint8_t*>(picture_->pixels) + picture_->pitch * picture_->h);
+    const std::vector<uint8_t> picture = pixels_;
     ASSERT_TRUE(s.save_slot(0));
     palette_reset(console_);
     run(s, 20, kLeft | kJump);
-    SDL_FillRect(picture_, nullptr, 0);
+    std::fill(pixels_.begin(), pixels_.end(), 0);
     console_.camera_x = console_.camera_y = 0;
 
     ASSERT_EQ(s.load_slot(0), LoadResult::Loaded);
     EXPECT_EQ(console_.camera_x, 3);
     EXPECT_EQ(console_.camera_y, -2);
     EXPECT_EQ(memcmp(&console_.draw_palette[1], &standard_palette[8], 3), 0);
-    EXPECT_EQ(memcmp(picture_->pixels, picture.data(), picture.size()), 0);
+    EXPECT_EQ(pixels_, picture);
 }
 
 TEST_F(StudioTest, SlotFilesComeBackOnlyIntoTheirBuild) {

@@ -15,6 +15,7 @@
 #include "assets.h"
 #include "audio.h"
 #include "console.h"
+#include "console_sdl.h"
 #include "host_tools.h"
 #include "input.h"
 #include "overlay.h"
@@ -59,8 +60,7 @@ struct App {
     SDL_Texture* texture = nullptr;
     SDL_Surface* screen_image = nullptr;  // the game's 512 x 512 picture
     SDL_Surface* frame_image = nullptr;   // what the window shows: game, overlay, panel
-    SDL_Surface* panel_top = nullptr;     // views into frame_image's panel
-    SDL_Surface* panel_bottom = nullptr;
+    SheetSurfaces sheets;
     Console console;
     Console top;
     Console bottom;
@@ -115,17 +115,18 @@ SDL_Surface* picture_surface(int w, int h) {
     return SDL_CreateRGBSurface(0, w, h, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000);
 }
 
-SDL_Surface* panel_view(SDL_Surface* frame, int top) {
-    uint8_t* pixels = static_cast<uint8_t*>(frame->pixels) + static_cast<ptrdiff_t>(top) * frame->pitch + kGameSide * 4;
-    return SDL_CreateRGBSurfaceFrom(pixels, kPanelWidth, kPanelWidth, 32, frame->pitch, 0x000000FF, 0x0000FF00,
-                                    0x00FF0000, 0xFF000000);
+// A square of the panel, right of the game in the window's picture.
+PixelBuffer panel_view(SDL_Surface* frame, int top) {
+    PixelBuffer whole = surface_pixels(frame);
+    return PixelBuffer{whole.pixels + static_cast<ptrdiff_t>(top) * whole.pitch + kGameSide * 4, kPanelWidth,
+                       kPanelWidth, whole.pitch};
 }
 
 void compose(App& a) {
     SDL_BlitSurface(a.screen_image, nullptr, a.frame_image, nullptr);
     if (!a.studio) return;
     Torvane_VC_save_state(a.state.data());
-    if (a.hitboxes) draw_hitboxes(a.frame_image, kSheetScale, a.state.data(), a.console.camera_x, a.console.camera_y);
+    if (a.hitboxes) draw_hitboxes(surface_pixels(a.frame_image), kSheetScale, a.state.data(), a.console.camera_x, a.console.camera_y);
     PanelStatus st;
     st.live = a.studio->mode() == Mode::Recording ? a.live : 0;
     st.latched = a.latched;
@@ -168,9 +169,6 @@ void start_video(App& a) {
     a.screen_image = picture_surface(kGameSide, kGameSide);
     a.frame_image = picture_surface(kWindowWidth, kGameSide);
     if (!a.screen_image || !a.frame_image) fatal("SDL_CreateRGBSurface");
-    a.panel_top = panel_view(a.frame_image, 0);
-    a.panel_bottom = panel_view(a.frame_image, kPanelWidth);
-    if (!a.panel_top || !a.panel_bottom) fatal("SDL_CreateRGBSurfaceFrom");
     host_window = a.window;
 }
 
@@ -263,14 +261,14 @@ void start_up(App& a, int argc, char** argv) {
     Movie movie = open_movie(a, args, mode);
     start_video(a);
     audio_open();
-    console_init(a.console, a.screen_image);
+    console_init(a.console, surface_pixels(a.screen_image));
     a.console.services.button = input_button;
     a.console.services.sound = audio_sound;
     a.console.services.music = audio_music;
     console_install(&a.console);
-    console_init(a.top, a.panel_top);
-    console_init(a.bottom, a.panel_bottom);
-    load_assets(a.console, present_loading);
+    console_init(a.top, panel_view(a.frame_image, 0));
+    console_init(a.bottom, panel_view(a.frame_image, kPanelWidth));
+    load_assets(a.console, a.sheets, present_loading);
     a.top.font_sheet = a.bottom.font_sheet = a.console.font_sheet;
     Torvane_VC_set_call_func(host_call);
     a.pristine.resize(Torvane_VC_state_size());
@@ -559,10 +557,7 @@ void run_frames(App& a) {
 void shut_down(App& a) {
     const bool is_new = !file_exists(a.movie_path);
     if (a.studio && (a.studio->changed() || (is_new && a.studio->mode() == Mode::Recording))) write_movie(a);
-    SDL_FreeSurface(a.console.sprite_sheet);
-    SDL_FreeSurface(a.console.font_sheet);
-    SDL_FreeSurface(a.panel_top);
-    SDL_FreeSurface(a.panel_bottom);
+    replace_sheets(a.console, a.sheets, nullptr, nullptr);
     SDL_FreeSurface(a.frame_image);
     SDL_FreeSurface(a.screen_image);
     audio_free();

@@ -10,6 +10,9 @@ namespace studio {
 
 namespace {
 
+// Where an object record keeps whether find_overlap sees it.
+constexpr size_t kTouchableAt = 8;
+
 constexpr int kWhite = 7, kGrey = 6, kRed = 8, kOrange = 9, kYellow = 10, kGreen = 11, kBlue = 12, kPink = 14;
 
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -122,34 +125,40 @@ void draw_panel(Console& top, Console& bottom, const std::vector<PanelLine>& lin
     }
 }
 
-void draw_hitboxes(SDL_Surface* picture, int scale, const uint8_t* state, int camera_x, int camera_y) {
+void draw_hitboxes(const PixelBuffer& picture, int scale, const uint8_t* state, int camera_x, int camera_y) {
     const tas::SnapshotView v(state);
+    const int side = kConsoleSize * scale;
+    if (!picture.pixels || picture.width < side || picture.height < side) return;
+    // A span of one row, clipped to the game's square, in bytes R, G, B, A.
+    auto span = [&](int64_t x0, int64_t x1, int64_t y, const uint8_t rgb[3]) {
+        if (y < 0 || y >= side) return;
+        for (int64_t x = x0 < 0 ? 0 : x0; x < x1 && x < side; ++x) {
+            uint8_t* p = picture.pixels + y * picture.pitch + x * 4;
+            p[0] = rgb[0], p[1] = rgb[1], p[2] = rgb[2], p[3] = 0xFF;
+        }
+    };
+    static const uint8_t kPlayerColour[3] = {0, 255, 64}, kObjectColour[3] = {255, 220, 0};
     for (int slot = 0; slot < tas::off::slots; ++slot) {
         if (!v.object_active(slot)) continue;
         const uint8_t* o = v.object(slot);
         const int32_t kind = v.object_kind(slot);
         if (kind == tas::kSmoke || kind == tas::kLifeUp || kind == tas::kRoomTitle) continue;
-        if (kind != tas::kPlayer && o[8] == 0) continue;  // not touchable now
+        if (kind != tas::kPlayer && o[kTouchableAt] == 0) continue;
         using namespace tas::off;
-        // Fixed-point positions to window pixels, floored.
+        // Fixed-point positions to picture pixels, floored.
         const int64_t left = ((static_cast<int64_t>(tas::obj_i32(o, x)) * scale) >> 16) +
-                             static_cast<int64_t>(tas::obj_i32(o, hitbox_x) - camera_x) * scale;
+                             (static_cast<int64_t>(tas::obj_i32(o, hitbox_x)) - camera_x) * scale;
         const int64_t top = ((static_cast<int64_t>(tas::obj_i32(o, y)) * scale) >> 16) +
-                            static_cast<int64_t>(tas::obj_i32(o, hitbox_y) - camera_y) * scale;
+                            (static_cast<int64_t>(tas::obj_i32(o, hitbox_y)) - camera_y) * scale;
         const int64_t w = static_cast<int64_t>(tas::obj_i32(o, hitbox_w)) * scale;
         const int64_t h = static_cast<int64_t>(tas::obj_i32(o, hitbox_h)) * scale;
-        if (w <= 0 || h <= 0 || w > 4096 || h > 4096 || left < -4096 || left > 4096 || top < -4096 || top > 4096)
-            continue;
-        const Uint32 colour = kind == tas::kPlayer ? SDL_MapRGB(picture->format, 0, 255, 64)
-                                                   : SDL_MapRGB(picture->format, 255, 220, 0);
-        const int l = static_cast<int>(left), t = static_cast<int>(top), wi = static_cast<int>(w),
-                  hi = static_cast<int>(h);
-        SDL_Rect edges[4] = {{l, t, wi, 1}, {l, t + hi - 1, wi, 1}, {l, t, 1, hi}, {l + wi - 1, t, 1, hi}};
-        for (SDL_Rect& e : edges) {
-            // Never past the game's square, whatever the picture holds beside it.
-            SDL_Rect clip{0, 0, kConsoleSize * scale, kConsoleSize * scale};
-            SDL_Rect part;
-            if (SDL_IntersectRect(&e, &clip, &part)) SDL_FillRect(picture, &part, colour);
+        if (w <= 0 || h <= 0) continue;
+        const uint8_t* rgb = kind == tas::kPlayer ? kPlayerColour : kObjectColour;
+        span(left, left + w, top, rgb);
+        span(left, left + w, top + h - 1, rgb);
+        for (int64_t y = top < 0 ? 0 : top; y < top + h && y < side; ++y) {
+            span(left, left + 1, y, rgb);
+            span(left + w - 1, left + w, y, rgb);
         }
     }
 }

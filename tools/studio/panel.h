@@ -5,7 +5,6 @@
 #ifndef STUDIO_PANEL_H
 #define STUDIO_PANEL_H
 
-#include <SDL.h>
 #include <stdint.h>
 
 #include <string>
@@ -56,9 +55,9 @@ std::vector<PanelLine> panel_lines(const Studio& studio, const uint8_t* state, c
 void draw_panel(Console& top, Console& bottom, const std::vector<PanelLine>& lines);
 
 // Outlines the player's and every touchable object's hitbox on a picture
-// holding the game at `scale` window pixels per console pixel, moved by the
-// camera as the game's drawing is.
-void draw_hitboxes(SDL_Surface* picture, int scale, const uint8_t* state, int camera_x, int camera_y);
+// holding the game at `scale` picture pixels per console pixel, moved by the
+// camera as the game's drawing is. Nothing is drawn past the game's square.
+void draw_hitboxes(const PixelBuffer& picture, int scale, const uint8_t* state, int camera_x, int camera_y);
 
 }  // namespace studio
 

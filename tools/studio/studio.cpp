@@ -78,34 +78,30 @@ void Studio::restore_host(const HostView& view) {
     audio_restore_music(known ? music_slots[view.music] : nullptr);
 }
 
+// The picture's pixels are bytes R, G, B, A; every console pixel is a
+// block of the same colour, so its top left pixel stands for it.
 void Studio::capture_picture(std::vector<uint8_t>& out) const {
     out.clear();
-    SDL_Surface* p = console_.picture;
-    if (!p || p->format->BytesPerPixel != 4 || p->w < kConsoleSize || p->h < kConsoleSize) return;
-    const int scale = (p->w < p->h ? p->w : p->h) / kConsoleSize;
+    const PixelBuffer& p = console_.picture;
+    const int scale = (p.width < p.height ? p.width : p.height) / kConsoleSize;
+    if (!p.pixels || scale == 0) return;
     out.resize(kSlotPictureBytes);
-    if (SDL_MUSTLOCK(p)) SDL_LockSurface(p);
     for (int y = 0; y < kConsoleSize; ++y) {
-        const uint8_t* row = static_cast<const uint8_t*>(p->pixels) + static_cast<ptrdiff_t>(y) * scale * p->pitch;
-        for (int x = 0; x < kConsoleSize; ++x) {
-            uint32_t pixel;
-            memcpy(&pixel, row + static_cast<ptrdiff_t>(x) * scale * 4, 4);
-            uint8_t* rgb = &out[(static_cast<size_t>(y) * kConsoleSize + static_cast<size_t>(x)) * 3];
-            SDL_GetRGB(pixel, p->format, &rgb[0], &rgb[1], &rgb[2]);
-        }
+        const uint8_t* row = p.pixels + static_cast<ptrdiff_t>(y) * scale * p.pitch;
+        for (int x = 0; x < kConsoleSize; ++x)
+            memcpy(&out[(static_cast<size_t>(y) * kConsoleSize + static_cast<size_t>(x)) * 3], row + x * scale * 4, 3);
     }
-    if (SDL_MUSTLOCK(p)) SDL_UnlockSurface(p);
 }
 
 void Studio::restore_picture(const std::vector<uint8_t>& picture) {
-    SDL_Surface* p = console_.picture;
-    if (!p || picture.size() != kSlotPictureBytes || p->w < kConsoleSize || p->h < kConsoleSize) return;
-    const int scale = (p->w < p->h ? p->w : p->h) / kConsoleSize;
-    for (int y = 0; y < kConsoleSize; ++y) {
-        for (int x = 0; x < kConsoleSize; ++x) {
-            const uint8_t* rgb = &picture[(static_cast<size_t>(y) * kConsoleSize + static_cast<size_t>(x)) * 3];
-            SDL_Rect r{x * scale, y * scale, scale, scale};
-            SDL_FillRect(p, &r, SDL_MapRGB(p->format, rgb[0], rgb[1], rgb[2]));
+    const PixelBuffer& p = console_.picture;
+    const int scale = (p.width < p.height ? p.width : p.height) / kConsoleSize;
+    if (!p.pixels || scale == 0 || picture.size() != kSlotPictureBytes) return;
+    for (int y = 0; y < kConsoleSize * scale; ++y) {
+        uint8_t* row = p.pixels + static_cast<ptrdiff_t>(y) * p.pitch;
+        for (int x = 0; x < kConsoleSize * scale; ++x) {
+            memcpy(row + x * 4, &picture[(static_cast<size_t>(y / scale) * kConsoleSize + static_cast<size_t>(x / scale)) * 3], 3);
+            row[x * 4 + 3] = 0xFF;
         }
     }
 }
@@ -147,7 +143,7 @@ uint64_t Studio::final_hash() {
     if (frame_ >= end) return tas::state_hash(now.data());
     // The rest of the movie on a console that draws and sounds nothing.
     Console quiet;
-    console_init(quiet, nullptr);
+    console_init(quiet, PixelBuffer{});
     quiet.services.button = console_.services.button;
     Console* const installed = console_installed();
     console_install(&quiet);
