@@ -30,17 +30,22 @@ bool is_comment_or_blank(const std::string& line) {
 }
 
 // Parses a whole decimal tile number 0..127.
-bool parse_tile_number(const std::string& word, int& tile) {
+// A plain decimal number from 0 to max (at most three digits).
+bool parse_small_number(const std::string& word, int max, int& out) {
     if (word.empty() || word.size() > 3) return false;
     int value = 0;
     for (char c : word) {
         if (c < '0' || c > '9') return false;
         value = value * 10 + (c - '0');
     }
-    if (value > 127) return false;
-    tile = value;
+    if (value > max) return false;
+    out = value;
     return true;
 }
+
+bool parse_tile_number(const std::string& word, int& tile) { return parse_small_number(word, 127, tile); }
+
+bool parse_pixel(const std::string& word, int& pixel) { return parse_small_number(word, kRoomCells * 8 - 1, pixel); }
 
 std::string describe_char(char c) {
     unsigned char u = static_cast<unsigned char>(c);
@@ -103,6 +108,7 @@ private:
     bool map_row(const std::string& line, int number);
     bool raw_row(const std::string& line, int number);
     bool check_footprints();
+    bool waypoint(const std::string& word, std::istringstream& words, int number);
 
     enum class Mode { Header, Map, Raw, Done };
 
@@ -142,7 +148,24 @@ bool Parser::directive(const std::string& line, int number) {
         custom_[static_cast<unsigned char>(symbol[0])] = tile;
         return true;
     }
-    return fail(number, "unknown line '" + line + "' (expected legend, map or raw)");
+    if (word == "waypoint" || word == "fruit-waypoint") return waypoint(word, words, number);
+    return fail(number, "unknown line '" + line + "' (expected legend, waypoint, fruit-waypoint, map or raw)");
+}
+
+bool Parser::waypoint(const std::string& word, std::istringstream& words, int number) {
+    const bool fruit = word == "fruit-waypoint";
+    int& count = fruit ? tiles_.waypoints.fruit_count : tiles_.waypoints.exit_count;
+    RoomPoint* points = fruit ? tiles_.waypoints.fruit : tiles_.waypoints.exit;
+    std::string x, y, extra;
+    if (!(words >> x >> y) || (words >> extra))
+        return fail(number, "expected: " + word + " <x 0..127> <y 0..127> (pixels in the room)");
+    RoomPoint p;
+    if (!parse_pixel(x, p.x) || !parse_pixel(y, p.y))
+        return fail(number, "'" + x + " " + y + "' is not a point in the room (pixels 0..127)");
+    if (count == kMaxRoomWaypoints)
+        return fail(number, "more than " + std::to_string(kMaxRoomWaypoints) + " " + word + " lines");
+    points[count++] = p;
+    return true;
 }
 
 bool Parser::map_row(const std::string& line, int number) {

@@ -11,8 +11,26 @@
 
 constexpr int kMountainBytes = kMapBytes;
 
+// A point in a room, in pixels from its top left corner (0..127 each way).
+struct RoomPoint {
+    int x = 0, y = 0;
+};
+
+constexpr int kMaxRoomWaypoints = 8;
+
+// Points a route must pass, in order, before its goal: the build ignores
+// them; the route search reads them where the way first leads away from the
+// goal (to an orb, a key, a spring).
+struct RoomWaypoints {
+    RoomPoint exit[kMaxRoomWaypoints];   // on the way out through the top
+    int exit_count = 0;
+    RoomPoint fruit[kMaxRoomWaypoints];  // on the way to the room's fruit
+    int fruit_count = 0;
+};
+
 struct RoomTiles {
     uint8_t tile[kRoomCells][kRoomCells] = {};  // [row][column]
+    RoomWaypoints waypoints;
 };
 
 // Parses one room source. `name` prefixes every error ("room_03.txt:7: ...").

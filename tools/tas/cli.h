@@ -1,8 +1,11 @@
-// Small helpers for the subcommands' argument lists.
+// The subcommands' argument lists: one option table parser, so every
+// command answers --help and reports a bad argument the same way.
 #ifndef TAS_CLI_H
 #define TAS_CLI_H
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace tas {
 
@@ -17,6 +20,49 @@ bool parse_double(const char* text, double lo, double hi, double* out);
 
 // Prints "tarnhold-tas <command>: message" and the hint to use --help.
 int usage_error(const char* command, const std::string& message);
+
+// Prints "tarnhold-tas <command>: message" for a failure that is not the
+// command line's (a file, a state), and returns the status to exit with.
+int command_error(const char* command, const std::string& message, int status = kExitUsage);
+
+// A command's options and its plain arguments. --help and -h print the
+// command's help text.
+class OptionTable {
+public:
+    OptionTable(const char* command, const char* help) : command_(command), help_(help) {}
+
+    void flag(const char* name, bool* out);
+    // A whole number in [lo, hi]: "NAME needs a whole number from LO to HI".
+    void whole(const char* name, long lo, long hi, long* out);
+    void whole(const char* name, long lo, long hi, int* out);
+    // Any number in [lo, hi].
+    void number(const char* name, double lo, double hi, double* out);
+    // An option with a value that `take` reads; false prints `error`.
+    void value(const char* name, const std::string& error, std::function<bool(const char*)> take);
+    // Up to `most` plain arguments; more print `too_many`.
+    void arguments(size_t most, const char* too_many);
+    // What an unknown word is called in the error ("option" by default).
+    void unknown_word(const char* word) { unknown_ = word; }
+
+    // -1 to go on, otherwise the status to exit with (0 after --help).
+    int parse(int argc, char** argv);
+    const std::vector<const char*>& plain() const { return plain_; }
+
+private:
+    struct Entry {
+        const char* name;
+        bool takes_value;
+        std::string error;
+        std::function<bool(const char*)> take;
+    };
+    const char* command_;
+    const char* help_;
+    const char* unknown_ = "option";
+    std::vector<Entry> entries_;
+    size_t most_plain_ = 0;
+    const char* too_many_ = "";
+    std::vector<const char*> plain_;
+};
 
 }  // namespace tas
 

@@ -8,6 +8,7 @@
 #include "commands.h"
 #include "replay.h"
 #include "parallel_search.h"
+#include "room_hints.h"
 #include "search.h"
 
 namespace tas {
@@ -40,6 +41,15 @@ const char kHelp[] =
     "  --jobs N        N searches at once in separate processes, each with its\n"
     "                  own greed and crowding, sharing --nodes and --arena-mb;\n"
     "                  the first way found wins (default 1)\n"
+    "  --hold K        hold every chosen word for K frames, as a player who\n"
+    "                  can change buttons only every K frames (default 1)\n"
+    "  --waypoint X,Y  pass this point of the room (pixels) first; may be given\n"
+    "                  again, in order; replaces the room's own waypoints\n"
+    "  --no-waypoints  ignore the waypoints the room's level source gives\n"
+    "  --levels DIR    where the room sources are (default the source tree's\n"
+    "                  levels/)\n"
+    "  --dashes N      start with N dashes (landing restores N)\n"
+    "  --no-orb        take the room's big chest away, orb and all\n"
     "  --progress      a progress line on standard error every second\n"
     "  --json          one JSON object on standard output instead\n"
     "  --anchored      use the build whose balloons hang still\n"
@@ -53,113 +63,125 @@ void print_words_json(const std::vector<uint16_t>& words, FILE* out) {
     fputc(']', out);
 }
 
-}  // namespace
+bool parse_point(const char* text, Waypoint* out) {
+    int x = 0, y = 0, used = 0;
+    if (sscanf(text, "%d,%d%n", &x, &y, &used) != 2 || text[used] != '\0') return false;
+    if (x < 0 || x > 127 || y < 0 || y > 127) return false;
+    *out = Waypoint{x, y};
+    return true;
+}
 
-int cmd_search(int argc, char** argv) {
+struct SearchCommand {
     SearchOptions options;
     bool json = false;
     int jobs = 1;
     const char* path = nullptr;
-    for (int i = 0; i < argc; ++i) {
-        const char* a = argv[i];
-        long n = 0;
-        if (strcmp(a, "--help") == 0 || strcmp(a, "-h") == 0) {
-            fputs(kHelp, stdout);
-            return 0;
-        } else if (strcmp(a, "--frames") == 0) {
-            if (i + 1 >= argc || !parse_long(argv[++i], 1, 100000, &options.max_frames))
-                return usage_error("search", "--frames needs a whole number from 1 to 100000");
-        } else if (strcmp(a, "--nodes") == 0) {
-            if (i + 1 >= argc || !parse_long(argv[++i], 1, 50000000L, &options.max_nodes))
-                return usage_error("search", "--nodes needs a whole number from 1 to 50000000");
-        } else if (strcmp(a, "--arena-mb") == 0) {
-            if (i + 1 >= argc || !parse_long(argv[++i], 1, 1L << 20, &n))
-                return usage_error("search", "--arena-mb needs a whole number from 1 to 1048576");
-            options.arena_mb = static_cast<size_t>(n);
-        } else if (strcmp(a, "--weight") == 0) {
-            if (i + 1 >= argc || !parse_double(argv[++i], 0.0, 1000.0, &options.weight))
-                return usage_error("search", "--weight needs a number from 0 to 1000");
-        } else if (strcmp(a, "--crowding") == 0) {
-            if (i + 1 >= argc || !parse_double(argv[++i], 0.0, 1000.0, &options.crowding))
-                return usage_error("search", "--crowding needs a number from 0 to 1000");
-        } else if (strcmp(a, "--goal") == 0) {
-            if (i + 1 >= argc) return usage_error("search", "--goal is top or fruit");
-            const char* g = argv[++i];
-            if (strcmp(g, "top") == 0)
-                options.goal = Goal::exit;
-            else if (strcmp(g, "fruit") == 0)
-                options.goal = Goal::fruit;
-            else
-                return usage_error("search", "--goal is top or fruit");
-        } else if (strcmp(a, "--jobs") == 0) {
-            if (i + 1 >= argc || !parse_long(argv[++i], 1, 8, &n))
-                return usage_error("search", "--jobs needs a whole number from 1 to 8");
-            jobs = static_cast<int>(n);
-        } else if (strcmp(a, "--progress") == 0) {
-            options.progress = true;
-        } else if (strcmp(a, "--json") == 0) {
-            json = true;
-        } else if (a[0] == '-' && a[1] != '\0') {
-            return usage_error("search", std::string("unknown option '") + a + "'");
-        } else if (path == nullptr) {
-            path = a;
-        } else {
-            return usage_error("search", "only one prefix file, please");
-        }
-    }
+    bool waypoints_given = false, no_waypoints = false, no_orb = false;
+    int dashes = -1;
+    std::string levels = default_levels_dir();
+};
 
-    PlaybackFile prefix;
-    if (path != nullptr) {
-        std::string error;
-        if (!load_playback(path, prefix, error)) {
-            fprintf(stderr, "tarnhold-tas search: %s\n", error.c_str());
-            return kExitUsage;
-        }
-        if (prefix.stopped_early) {
-            fprintf(stderr,
-                    "tarnhold-tas search: '%s' has something other than numbers after byte %zu; words "
-                    "appended to it would never be read\n",
-                    path, prefix.usable_bytes);
-            return kExitUsage;
-        }
+// -1 to go on, or the status to exit with.
+int parse_search_args(int argc, char** argv, SearchCommand& c) {
+    OptionTable t("search", kHelp);
+    t.whole("--frames", 1, 100000, &c.options.max_frames);
+    t.whole("--nodes", 1, 50000000L, &c.options.max_nodes);
+    t.value("--arena-mb", "--arena-mb needs a whole number from 1 to 1048576", [&c](const char* v) {
+        long n = 0;
+        if (!parse_long(v, 1, 1L << 20, &n)) return false;
+        c.options.arena_mb = static_cast<size_t>(n);
+        return true;
+    });
+    t.number("--weight", 0.0, 1000.0, &c.options.weight);
+    t.number("--crowding", 0.0, 1000.0, &c.options.crowding);
+    t.value("--goal", "--goal is top or fruit", [&c](const char* g) {
+        if (strcmp(g, "top") != 0 && strcmp(g, "fruit") != 0) return false;
+        c.options.goal = strcmp(g, "top") == 0 ? Goal::exit : Goal::fruit;
+        return true;
+    });
+    t.whole("--jobs", 1, 8, &c.jobs);
+    t.whole("--hold", 1, 60, &c.options.hold);
+    t.value("--waypoint", "--waypoint needs a point X,Y in the room's pixels (0 to 127 each)", [&c](const char* v) {
+        Waypoint w;
+        if (!parse_point(v, &w)) return false;
+        c.options.waypoints.push_back(w);
+        c.waypoints_given = true;
+        return true;
+    });
+    t.flag("--no-waypoints", &c.no_waypoints);
+    t.value("--levels", "--levels needs a directory", [&c](const char* v) {
+        c.levels = v;
+        return *v != '\0';
+    });
+    t.whole("--dashes", 0, 9, &c.dashes);
+    t.flag("--no-orb", &c.no_orb);
+    t.flag("--progress", &c.options.progress);
+    t.flag("--json", &c.json);
+    t.arguments(1, "only one prefix file, please");
+    const int status = t.parse(argc, argv);
+    if (status < 0 && !t.plain().empty()) c.path = t.plain()[0];
+    return status;
+}
+
+// Reads the prefix file; false after printing why it cannot be used.
+bool load_prefix(const char* path, PlaybackFile& prefix) {
+    if (path == nullptr) return true;
+    std::string error;
+    if (!load_playback(path, prefix, error)) {
+        command_error("search", error);
+        return false;
     }
+    if (prefix.stopped_early) {
+        char why[512];
+        snprintf(why, sizeof why,
+                 "'%s' has something other than numbers after byte %zu; words appended to it would never be read",
+                 path, prefix.usable_bytes);
+        command_error("search", why);
+        return false;
+    }
+    return true;
+}
+
+// Runs the prefix; a prefix still on the title with its start sequence
+// running runs on (buttons are not read then) to the first room. `lead`
+// gets those extra frames.
+void reach_start(const PlaybackFile& prefix, Snapshot& start, std::vector<uint16_t>& lead) {
     run_replay(prefix, ReplayOptions{});
-    std::unique_ptr<Snapshot> start(new Snapshot);
-    start->save();
-    // Still on the title with its start sequence running: let it finish
-    // (buttons are not read then) and begin the search at the first room.
-    std::vector<uint16_t> lead;
-    while (start->view().room() == kTitleRoom && start->view().u8(off::title_starting) != 0 && lead.size() < 200) {
+    start.save();
+    while (start.view().room() == kTitleRoom && start.view().u8(off::title_starting) != 0 && lead.size() < 200) {
         Session::frame(0);
         lead.push_back(0);
-        start->save();
+        start.save();
     }
-    const int room = start->view().room();
-    if (room < 0 || room > kSummitRoom || (options.goal == Goal::fruit && room == kSummitRoom)) {
-        fprintf(stderr, "tarnhold-tas search: the prefix ends outside the mountain (room %d)\n", room);
-        return kExitUsage;
-    }
+}
 
-    int winner = 0;
-    SearchResult r;
-    try {
-        r = jobs > 1 ? search_in_processes(*start, options, jobs, &winner) : search_exit(*start, options);
-    } catch (const std::bad_alloc&) {
-        fprintf(stderr, "tarnhold-tas search: not enough memory for --nodes %ld and --arena-mb %zu\n",
-                options.max_nodes, options.arena_mb);
-        return kExitUsage;
+// The room's own waypoints unless the command line gave some, and the
+// designer's changes to the start state.
+bool prepare_room(SearchCommand& c, Snapshot& start) {
+    const int room = start.view().room();
+    if (!c.waypoints_given && !c.no_waypoints) {
+        std::string error;
+        if (!read_room_waypoints(c.levels, room, c.options.goal, c.options.waypoints, error)) {
+            command_error("search", error);
+            return false;
+        }
     }
-    if (r.found) r.words.insert(r.words.begin(), lead.begin(), lead.end());
-    long used = 0;
-    const bool verified =
-        r.found && words_reach_goal(*start, std::vector<uint16_t>(r.words.begin() + static_cast<long>(lead.size()), r.words.end()),
-                                    &used, options.goal);
+    if (c.no_waypoints && !c.waypoints_given) c.options.waypoints.clear();
+    if (c.dashes >= 0) set_dash_capacity(start, c.dashes);
+    if (c.no_orb) remove_big_chest(start);
+    return true;
+}
+
+void print_result(const SearchCommand& c, const PlaybackFile& prefix, int room, const SearchResult& r, bool verified,
+                  int winner) {
+    const SearchOptions& options = c.options;
     const char* goal = options.goal == Goal::fruit ? "the fruit" : room == kSummitRoom ? "the flag" : "the top exit";
-    if (json) {
+    if (c.json) {
         printf("{\"room\":%d,\"goal\":\"%s\",\"found\":%s,\"frames\":%zu,\"expanded\":%ld,\"kept\":%ld,"
                "\"simulated\":%ld,\"duplicates\":%ld,\"arena_bytes\":%zu,\"seconds\":%.3f,\"cpu_seconds\":%.3f,\"words\":",
-               room, options.goal == Goal::fruit ? "fruit" : room == kSummitRoom ? "flag" : "top", r.found && verified ? "true" : "false",
-               r.words.size(), r.expanded, r.stored, r.simulated, r.duplicates, r.arena_used, r.seconds, r.cpu_seconds);
+               room, options.goal == Goal::fruit ? "fruit" : room == kSummitRoom ? "flag" : "top",
+               r.found && verified ? "true" : "false", r.words.size(), r.expanded, r.stored, r.simulated,
+               r.duplicates, r.arena_used, r.seconds, r.cpu_seconds);
         print_words_json(r.words, stdout);
         printf(",\"stopped_by\":\"%s\"}\n", r.found ? "" : r.stopped_by);
     } else if (r.found && verified) {
@@ -175,12 +197,42 @@ int cmd_search(int argc, char** argv) {
             room, goal, r.found ? (verified ? "found" : "found but not confirmed by replay") : "not found",
             r.words.size(), r.expanded, r.stored, r.simulated, r.duplicates,
             static_cast<double>(r.arena_used) / 1048576.0, r.seconds, r.cpu_seconds);
-    if (jobs > 1 && r.found) {
-        const SearchOptions o = job_options(options, winner, jobs);
+    if (c.jobs > 1 && r.found) {
+        const SearchOptions o = job_options(options, winner, c.jobs);
         fprintf(stderr, "search: job %d of %d found it (--weight %g --crowding %g); the figures above are its own\n",
-                winner, jobs, o.weight, o.crowding);
+                winner, c.jobs, o.weight, o.crowding);
     }
     if (!r.found) fprintf(stderr, "search: stopped by %s\n", r.stopped_by);
+}
+
+}  // namespace
+
+int cmd_search(int argc, char** argv) {
+    SearchCommand c;
+    const int status = parse_search_args(argc, argv, c);
+    if (status >= 0) return status;
+    PlaybackFile prefix;
+    if (!load_prefix(c.path, prefix)) return kExitUsage;
+    std::unique_ptr<Snapshot> start(new Snapshot);
+    std::vector<uint16_t> lead;
+    reach_start(prefix, *start, lead);
+    const int room = start->view().room();
+    if (room < 0 || room > kSummitRoom || (c.options.goal == Goal::fruit && room == kSummitRoom))
+        return command_error("search", "the prefix ends outside the mountain (room " + std::to_string(room) + ")");
+    if (!prepare_room(c, *start)) return kExitUsage;
+
+    int winner = 0;
+    SearchResult r;
+    try {
+        r = c.jobs > 1 ? search_in_processes(*start, c.options, c.jobs, &winner) : search_exit(*start, c.options);
+    } catch (const std::bad_alloc&) {
+        return command_error("search", "not enough memory for --nodes " + std::to_string(c.options.max_nodes) +
+                                           " and --arena-mb " + std::to_string(c.options.arena_mb));
+    }
+    long used = 0;
+    const bool verified = r.found && words_reach_goal(*start, r.words, &used, c.options.goal);
+    if (r.found) r.words.insert(r.words.begin(), lead.begin(), lead.end());
+    print_result(c, prefix, room, r, verified, winner);
     fflush(stdout);
     return r.found && verified ? 0 : kExitNo;
 }

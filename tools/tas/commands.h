@@ -9,6 +9,9 @@ int cmd_replay(int argc, char** argv);
 int cmd_search(int argc, char** argv);
 int cmd_render(int argc, char** argv);
 int cmd_atlas(int argc, char** argv);
+int cmd_difficulty(int argc, char** argv);
+int cmd_chain(int argc, char** argv);
+int cmd_probe(int argc, char** argv);
 
 }  // namespace tas
 

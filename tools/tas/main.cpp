@@ -25,6 +25,9 @@ const char kHelp[] =
     "commands:\n"
     "  replay FILE   run an input playback file; splits, totals, final hash\n"
     "  search [FILE] find button words out of the room a playback file ends in\n"
+    "  difficulty    the largest hold each room can be cleared with, and its route\n"
+    "  chain FIRST   re-record the main path from room FIRST on\n"
+    "  probe         jump and dash figures in an open room\n"
     "  render FILE   pictures of chosen frames of a playback run (PNG, GIF)\n"
     "  atlas         one PNG of the whole map with every room's objects\n"
     "\n"
@@ -79,6 +82,9 @@ int main(int argc, char** argv) {
     }
     if (strcmp(command, "replay") == 0) return tas::cmd_replay(n, args);
     if (strcmp(command, "search") == 0) return tas::cmd_search(n, args);
+    if (strcmp(command, "difficulty") == 0) return tas::cmd_difficulty(n, args);
+    if (strcmp(command, "chain") == 0) return tas::cmd_chain(n, args);
+    if (strcmp(command, "probe") == 0) return tas::cmd_probe(n, args);
     if (strcmp(command, "render") == 0) return tas::cmd_render(n, args);
     if (strcmp(command, "atlas") == 0) return tas::cmd_atlas(n, args);
     fprintf(stderr, "tarnhold-tas: unknown command '%s'\n\n%s", command, kHelp);

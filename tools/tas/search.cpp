@@ -145,6 +145,7 @@ struct Node {
     int32_t depth;
     uint16_t word;    // the word that led here
     int16_t deaths;
+    uint8_t stage;    // waypoints passed
 };
 
 struct QueueEntry {
@@ -226,13 +227,12 @@ private:
     size_t n_ = 0;
 };
 
-// Pixels to the goal from every cell of the room, through open cells (8
-// ways): the open cells of the top row, or the target's cell. Rising into a
-// cell with nothing solid below or beside it costs more: the climber can
-// only go up for long along walls and from floors.
+// Pixels to a target from every cell of the room, through open cells (8
+// ways). Rising into a cell with nothing solid below or beside it costs
+// more: the climber can only go up for long along walls and from floors.
 class DistanceField {
 public:
-    DistanceField(const SnapshotView& v, int start_room, Goal goal) {
+    explicit DistanceField(const SnapshotView& v) {
         const int col = v.room_col(), row = v.room_row();
         const uint8_t* map = Session::map();
         for (int cy = 0; cy < 16; ++cy)
@@ -243,24 +243,19 @@ public:
                 open_[cy][cx] = (tile_flag_table[tile & 127] & kFlagSolid) == 0;
                 dist_[cy][cx] = kFar;
             }
-        // Dijkstra over 256 cells: a plain scan for the nearest is enough.
+    }
+
+    // The target: the open cells of the top row.
+    void seed_top_row() {
+        for (int cx = 0; cx < 16; ++cx)
+            if (open_[0][cx]) dist_[0][cx] = 0;
+    }
+    // The target: the cell holding a pixel of the room.
+    void seed_pixel(int x, int y) { dist_[clamp_cell(y / 8)][clamp_cell(x / 8)] = 0; }
+
+    // Dijkstra over 256 cells: a plain scan for the nearest is enough.
+    void spread() {
         bool done[16][16] = {};
-        auto seed = [&](int cx, int cy) { dist_[cy][cx] = 0; };
-        int target = -1;
-        if (goal == Goal::fruit) {
-            // The fruit itself, or what hides it.
-            for (int32_t kind : {kFruit, kFlyFruit, kFakeWall, kKey, kChest})
-                if (target < 0) target = v.find(kind);
-        } else if (start_room == kSummitRoom) {
-            target = v.find(kFlag);
-        }
-        if (target >= 0) {
-            const int tx = obj_i32(v.object(target), off::x) >> 16, ty = obj_i32(v.object(target), off::y) >> 16;
-            seed(std::min(15, std::max(0, (tx + 4) / 8)), std::min(15, std::max(0, (ty + 4) / 8)));
-        } else if (goal == Goal::exit && start_room != kSummitRoom) {
-            for (int cx = 0; cx < 16; ++cx)
-                if (open_[0][cx]) seed(cx, 0);
-        }
         for (;;) {
             int best = kFar, bx = -1, by = -1;
             for (int cy = 0; cy < 16; ++cy)
@@ -284,6 +279,7 @@ public:
                 }
         }
     }
+
     // Pixels to go from a point of the room.
     double pixels(double x, double y) const {
         const int cx = std::min(15, std::max(0, static_cast<int>(std::floor(x / 8))));
@@ -307,6 +303,7 @@ private:
     bool supported(int cx, int cy) const {
         return cy == 15 || !open_[cy + 1][cx] || cx == 0 || !open_[cy][cx - 1] || cx == 15 || !open_[cy][cx + 1];
     }
+    static int clamp_cell(int c) { return std::min(15, std::max(0, c)); }
     static constexpr int kFar = 1 << 20;
     bool open_[16][16];
     int dist_[16][16];
@@ -321,13 +318,6 @@ bool player_position(const SnapshotView& v, double* x, double* y) {
     *x = obj_i32(p, off::x) / 65536.0;
     *y = obj_i32(p, obj_i32(p, off::kind) == kPlayerSpawn ? off::landing_y : off::y) / 65536.0;
     return true;
-}
-
-// Distance to the goal, in frames at a brisk climb.
-double goal_distance(const SnapshotView& v, const DistanceField& field) {
-    double x, y;
-    if (!player_position(v, &x, &y)) return 200.0;
-    return field.pixels(x + 4.0, y + 5.0) / 2.0;
 }
 
 constexpr int kCrowdSide = 160;
@@ -408,126 +398,252 @@ bool words_reach_goal(const Snapshot& start, const std::vector<uint16_t>& words,
     return false;
 }
 
+namespace {
+
+// The distance fields of one search: one per waypoint still to pass, then
+// the goal's, with what remains after each stage added.
+class RouteMap {
+public:
+    RouteMap(const SnapshotView& v, int start_room, const SearchOptions& options)
+        : waypoints_(options.waypoints) {
+        for (const Waypoint& w : waypoints_) {
+            fields_.emplace_back(v);
+            fields_.back().seed_pixel(w.x, w.y);
+            fields_.back().spread();
+        }
+        fields_.emplace_back(v);
+        DistanceField& goal = fields_.back();
+        int target = -1;
+        if (options.goal == Goal::fruit) {
+            // The fruit itself, or what hides it.
+            for (int32_t kind : {kFruit, kFlyFruit, kFakeWall, kKey, kChest})
+                if (target < 0) target = v.find(kind);
+        } else if (start_room == kSummitRoom) {
+            target = v.find(kFlag);
+        }
+        if (target >= 0)
+            goal.seed_pixel((obj_i32(v.object(target), off::x) >> 16) + 4, (obj_i32(v.object(target), off::y) >> 16) + 4);
+        else if (options.goal == Goal::exit && start_room != kSummitRoom)
+            goal.seed_top_row();
+        goal.spread();
+        // From each waypoint on to the goal.
+        beyond_.assign(fields_.size(), 0.0);
+        for (size_t i = waypoints_.size(); i-- > 0;)
+            beyond_[i] = fields_[i + 1].pixels(waypoints_[i].x, waypoints_[i].y) + beyond_[i + 1];
+    }
+
+    size_t stages() const { return waypoints_.size(); }
+
+    // Distance to the goal, in frames at a brisk climb, by way of the
+    // waypoints from `stage` on.
+    double frames_to_goal(const SnapshotView& v, size_t stage) const {
+        double x, y;
+        if (!player_position(v, &x, &y)) return 200.0;
+        return (fields_[stage].pixels(x + 4.0, y + 5.0) + beyond_[stage]) / 2.0;
+    }
+
+    // The stage after this state: one further when the player's middle is
+    // near the next waypoint.
+    size_t advance(const SnapshotView& v, size_t stage) const {
+        if (stage >= waypoints_.size()) return stage;
+        double x, y;
+        if (!player_position(v, &x, &y)) return stage;
+        const Waypoint& w = waypoints_[stage];
+        return std::fabs(x + 4.0 - w.x) <= kWaypointReach && std::fabs(y + 4.0 - w.y) <= kWaypointReach ? stage + 1
+                                                                                                          : stage;
+    }
+
+private:
+    std::vector<Waypoint> waypoints_;
+    std::vector<DistanceField> fields_;
+    std::vector<double> beyond_;
+};
+
+// Best-first search from one start state: states nearest the goal (by the
+// route map), least deep and least crowded first.
+class RouteSearch {
+public:
+    RouteSearch(const Snapshot& start, const SearchOptions& options, SearchResult& result)
+        : options_(options),
+          result_(result),
+          root_(new PaddedState()),
+          work_(new PaddedState()),
+          child_(new PaddedState()),
+          arena_(options.arena_mb << 20),
+          seen_(options.max_nodes),
+          map_(start.view(), start.view().room(), options),
+          crowd_(kCrowdSide * kCrowdSide, 0) {
+        memcpy(root_->bytes, start.bytes, kSnapshotSize);
+        nodes_.reserve(static_cast<size_t>(options.max_nodes) + 1);
+        queue_.reserve(static_cast<size_t>(options.max_nodes) + 1);
+        const SnapshotView v(root_->bytes);
+        const uint8_t stage = static_cast<uint8_t>(map_.advance(v, 0));
+        nodes_.push_back(Node{0, 0, 0, 0, 0, static_cast<int16_t>(v.deaths()), stage});
+        seen_.insert(state_key(root_->bytes, stage));
+        queue_.push_back(QueueEntry{0.0, 0});
+        result_.stored = 1;
+    }
+
+    void run() {
+        const double t0 = now_seconds();
+        double next_report = t0 + 1.0;
+        while (!queue_.empty() && goal_parent_ < 0) {
+            const uint32_t index = pop_best();
+            if (nodes_[index].depth >= options_.max_frames) {
+                ++depth_pruned_;
+                continue;
+            }
+            expand(index);
+            if (options_.progress && now_seconds() >= next_report) {
+                next_report = now_seconds() + 1.0;
+                report_progress(nodes_[index]);
+            }
+        }
+        if (goal_parent_ < 0 && result_.stopped_by[0] == '\0')
+            result_.stopped_by = depth_pruned_ > 0 ? "frame limit" : "no way out: every reachable state was tried";
+        if (goal_parent_ >= 0) trace_route();
+        result_.arena_used = arena_.used();
+    }
+
+private:
+    uint32_t pop_best() {
+        std::pop_heap(queue_.begin(), queue_.end());
+        const uint32_t index = queue_.back().node;
+        queue_.pop_back();
+        return index;
+    }
+
+    uint64_t state_key(const uint8_t* bytes, size_t stage) {
+        return keys_.hash(bytes) ^ (static_cast<uint64_t>(stage) * 0x9E3779B97F4A7C15ull);
+    }
+
+    // Tries every useful word from one kept state.
+    void expand(uint32_t index) {
+        const Node node = nodes_[index];
+        ++result_.expanded;
+        arena_.get(*root_, node.delta_offset, node.delta_length, *work_);
+        const SnapshotView parent_view(work_->bytes);
+        {
+            double px = 0, py = 0;
+            if (player_position(parent_view, &px, &py)) ++crowd_[crowd_cell(px, py)];
+        }
+        uint16_t words[kMaxWords];
+        const int word_count = useful_words(parent_view, words);
+        // While nothing reads the buttons keep the last word held: the file
+        // reads more naturally.
+        const bool any_word =
+            word_count == 1 && (parent_view.freeze_frames() > 0 || parent_view.find(kPlayer) < 0);
+        for (int w = 0; w < word_count && goal_parent_ < 0 && !queue_full_; ++w)
+            try_word(index, node, any_word ? node.word : words[w]);
+        if (queue_full_) queue_.clear();
+    }
+
+    // Holds one word for the hold's frames from the expanded state, then
+    // keeps the state it leads to if it is new.
+    void try_word(uint32_t index, const Node& node, uint16_t word) {
+        Torvane_VC_load_state(work_->bytes);
+        size_t stage = node.stage;
+        const int frames = std::max(1, options_.hold);
+        for (int f = 0; f < frames; ++f) {
+            Session::frame(word);
+            Torvane_VC_save_state(child_->bytes);
+            ++result_.simulated;
+            const SnapshotView v(child_->bytes);
+            if (stage == map_.stages() && reached_goal(v, result_.start_room, options_.goal)) {
+                goal_parent_ = index;
+                goal_word_ = word;
+                goal_frames_ = f + 1;
+                return;
+            }
+            if (v.deaths() != node.deaths) return;  // died: no way on from here
+            stage = map_.advance(v, stage);
+        }
+        keep(index, node, word, stage);
+    }
+
+    void keep(uint32_t index, const Node& node, uint16_t word, size_t stage) {
+        if (!seen_.insert(state_key(child_->bytes, stage))) {
+            ++result_.duplicates;
+            return;
+        }
+        if (static_cast<long>(nodes_.size()) >= options_.max_nodes) {
+            result_.stopped_by = "node limit";
+            queue_full_ = true;
+            return;
+        }
+        Node n{0, 0, index, node.depth + std::max(1, options_.hold), word, node.deaths, static_cast<uint8_t>(stage)};
+        if (!arena_.put(*root_, *child_, &n.delta_offset, &n.delta_length)) {
+            result_.stopped_by = "state memory full (raise --arena-mb)";
+            queue_full_ = true;
+            return;
+        }
+        nodes_.push_back(n);
+        ++result_.stored;
+        const SnapshotView v(child_->bytes);
+        const double distance = map_.frames_to_goal(v, stage);
+        if (distance < result_.closest) {
+            result_.closest = distance;
+            player_position(v, &result_.closest_x, &result_.closest_y);
+        }
+        // States where many have already been tried wait their turn.
+        double px = 0, py = 0;
+        player_position(v, &px, &py);
+        const double priority =
+            n.depth + options_.weight * distance + options_.crowding * crowd_[crowd_cell(px, py)];
+        queue_.push_back(QueueEntry{priority, static_cast<uint32_t>(nodes_.size() - 1)});
+        std::push_heap(queue_.begin(), queue_.end());
+    }
+
+    void report_progress(const Node& node) const {
+        fprintf(stderr, "search: %ld expanded, %ld kept, %zu MiB, depth %d, queue %zu, closest %.1f at %.0f,%.0f\n",
+                result_.expanded, result_.stored, arena_.used() >> 20, node.depth, queue_.size(), result_.closest,
+                result_.closest_x, result_.closest_y);
+    }
+
+    // The words from the start to the goal, each repeated for its hold.
+    void trace_route() {
+        result_.found = true;
+        std::vector<uint16_t> chosen;
+        for (uint32_t i = static_cast<uint32_t>(goal_parent_); i != 0; i = nodes_[i].parent)
+            chosen.push_back(nodes_[i].word);
+        std::reverse(chosen.begin(), chosen.end());
+        const int frames = std::max(1, options_.hold);
+        for (uint16_t w : chosen) result_.words.insert(result_.words.end(), static_cast<size_t>(frames), w);
+        result_.words.insert(result_.words.end(), static_cast<size_t>(goal_frames_), goal_word_);
+    }
+
+    const SearchOptions& options_;
+    SearchResult& result_;
+    std::unique_ptr<PaddedState> root_, work_, child_;
+    DeltaArena arena_;
+    SeenSet seen_;
+    std::vector<Node> nodes_;
+    std::vector<QueueEntry> queue_;
+    KeyBuilder keys_;
+    const RouteMap map_;
+    // States expanded per pixel of the room (and a border around it).
+    std::vector<uint32_t> crowd_;
+    long depth_pruned_ = 0;
+    bool queue_full_ = false;
+    long goal_parent_ = -1;
+    uint16_t goal_word_ = 0;
+    int goal_frames_ = 0;
+};
+
+}  // namespace
+
 SearchResult search_exit(const Snapshot& start, const SearchOptions& options) {
     SearchResult result;
     const double t0 = now_seconds(), c0 = cpu_seconds();
-    const SnapshotView start_view = start.view();
-    result.start_room = start_view.room();
+    result.start_room = start.view().room();
     if (result.start_room < 0 || result.start_room > kSummitRoom) {
         result.stopped_by = "the start state is not in a climbable room";
         return result;
     }
-
-    std::unique_ptr<PaddedState> root(new PaddedState()), work(new PaddedState()), child(new PaddedState());
-    memcpy(root->bytes, start.bytes, kSnapshotSize);
-    DeltaArena arena(options.arena_mb << 20);
-    SeenSet seen(options.max_nodes);
-    std::vector<Node> nodes;
-    nodes.reserve(static_cast<size_t>(options.max_nodes) + 1);
-    std::vector<QueueEntry> queue;
-    queue.reserve(static_cast<size_t>(options.max_nodes) + 1);
-    KeyBuilder keys;
-    const DistanceField field(start_view, result.start_room, options.goal);
-
-    nodes.push_back(Node{0, 0, 0, 0, 0, static_cast<int16_t>(start_view.deaths())});
-    seen.insert(keys.hash(root->bytes));
-    queue.push_back(QueueEntry{0.0, 0});
-    result.stored = 1;
-
-    double next_report = t0 + 1.0;
-    long depth_pruned = 0;
-    // States expanded per pixel of the room (and a border around it).
-    std::vector<uint32_t> crowd(kCrowdSide * kCrowdSide, 0);
-    long goal_parent = -1;
-    uint16_t goal_word = 0;
-    result.stopped_by = "";
-
-    while (!queue.empty() && goal_parent < 0) {
-        std::pop_heap(queue.begin(), queue.end());
-        const uint32_t index = queue.back().node;
-        queue.pop_back();
-        const Node node = nodes[index];
-        if (node.depth >= options.max_frames) {
-            ++depth_pruned;
-            continue;
-        }
-        ++result.expanded;
-        arena.get(*root, node.delta_offset, node.delta_length, *work);
-        {
-            double px = 0, py = 0;
-            if (player_position(SnapshotView(work->bytes), &px, &py)) ++crowd[crowd_cell(px, py)];
-        }
-
-        const SnapshotView parent_view(work->bytes);
-        uint16_t words[kMaxWords];
-        const int word_count = useful_words(parent_view, words);
-        const bool any_word = word_count == 1 && parent_view.freeze_frames() > 0;
-        for (int w = 0; w < word_count && goal_parent < 0; ++w) {
-            // While nothing reads the buttons keep the last word held: the
-            // file reads more naturally.
-            const uint16_t word = any_word || (word_count == 1 && parent_view.find(kPlayer) < 0) ? node.word : words[w];
-            Torvane_VC_load_state(work->bytes);
-            Session::frame(word);
-            Torvane_VC_save_state(child->bytes);
-            ++result.simulated;
-            const SnapshotView v(child->bytes);
-            if (reached_goal(v, result.start_room, options.goal)) {
-                goal_parent = index;
-                goal_word = word;
-                break;
-            }
-            if (v.deaths() != node.deaths) continue;  // died: no way on from here
-            if (!seen.insert(keys.hash(child->bytes))) {
-                ++result.duplicates;
-                continue;
-            }
-            if (static_cast<long>(nodes.size()) >= options.max_nodes) {
-                result.stopped_by = "node limit";
-                queue.clear();
-                break;
-            }
-            Node n{0, 0, index, node.depth + 1, word, node.deaths};
-            if (!arena.put(*root, *child, &n.delta_offset, &n.delta_length)) {
-                result.stopped_by = "state memory full (raise --arena-mb)";
-                queue.clear();
-                break;
-            }
-            nodes.push_back(n);
-            ++result.stored;
-            const double distance = goal_distance(v, field);
-            if (distance < result.closest) {
-                result.closest = distance;
-                player_position(v, &result.closest_x, &result.closest_y);
-            }
-            // States where many have already been tried wait their turn.
-            double px = 0, py = 0;
-            player_position(v, &px, &py);
-            const double priority = (node.depth + 1) + options.weight * distance +
-                                    options.crowding * crowd[crowd_cell(px, py)];
-            queue.push_back(QueueEntry{priority, static_cast<uint32_t>(nodes.size() - 1)});
-            std::push_heap(queue.begin(), queue.end());
-        }
-        if (options.progress) {
-            const double t = now_seconds();
-            if (t >= next_report) {
-                next_report = t + 1.0;
-                fprintf(stderr, "search: %ld expanded, %ld kept, %zu MiB, depth %d, queue %zu, closest %.1f at %.0f,%.0f\n",
-                        result.expanded, result.stored, arena.used() >> 20, node.depth, queue.size(),
-                        result.closest, result.closest_x, result.closest_y);
-            }
-        }
+    {
+        RouteSearch search(start, options, result);
+        search.run();
     }
-    if (goal_parent < 0 && result.stopped_by[0] == '\0')
-        result.stopped_by = depth_pruned > 0 ? "frame limit" : "no way out: every reachable state was tried";
-
-    if (goal_parent >= 0) {
-        result.found = true;
-        result.words.push_back(goal_word);
-        for (uint32_t i = static_cast<uint32_t>(goal_parent); i != 0; i = nodes[i].parent)
-            result.words.push_back(nodes[i].word);
-        std::reverse(result.words.begin(), result.words.end());
-    }
-    result.arena_used = arena.used();
     result.seconds = now_seconds() - t0;
     result.cpu_seconds = cpu_seconds() - c0;
     return result;

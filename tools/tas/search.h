@@ -17,8 +17,17 @@ enum class Goal {
     fruit,  // the room's fruit collected
 };
 
+// A point the route must pass (within kWaypointReach pixels of the player's
+// middle, each way), in pixels from the room's top left corner.
+struct Waypoint {
+    int x = 0, y = 0;
+};
+constexpr int kWaypointReach = 8;
+
 struct SearchOptions {
     Goal goal = Goal::exit;
+    int hold = 1;                     // frames each chosen word is held
+    std::vector<Waypoint> waypoints;  // passed in order before the goal counts
     long max_frames = 900;       // deepest path, in frames from the start state
     long max_nodes = 2000000;    // states kept
     size_t arena_mb = 3072;      // room for the kept states, in MiB
@@ -38,9 +47,9 @@ struct SearchResult {
     size_t arena_used = 0;
     double seconds = 0;      // wall clock
     double cpu_seconds = 0;  // this process's processor time
-    const char* stopped_by = "";
+    const char* stopped_by = "";  // why the search ended without a path
     double closest = 1e9;  // least distance to the goal met, in frames
-    double closest_x = 0, closest_y = 0;  // where the player stood then  // why the search ended without a path
+    double closest_x = 0, closest_y = 0;  // where the player stood then
 };
 
 // The button words tried from each state: nothing, left, right, jump alone

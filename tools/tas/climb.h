@@ -1,0 +1,45 @@
+// The recorded climb room by room: a folder holding rooms/room_NN.txt (the
+// part of the main path spent in room NN) and full_game.txt (the parts one
+// after the other), as tests/replays does.
+#ifndef TAS_CLIMB_H
+#define TAS_CLIMB_H
+
+#include <stdint.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "search.h"
+#include "session.h"
+
+namespace tas {
+
+constexpr int kLastClimbedRoom = kSummitRoom;
+
+// The tests/replays folder of the source tree this program was built from.
+const char* default_replay_dir();
+
+std::string room_part_path(const std::string& dir, int room);
+
+// Reads room NN's part; false with a message when it cannot be read.
+bool read_room_part(const std::string& dir, int room, std::vector<uint16_t>& words, std::string& error);
+
+// The state in which each room of the climb is entered, from the lead-in
+// and the recorded parts: entries[n] for rooms 0 to `last` (nullptr for a
+// room the parts do not reach, with the reason in `broken`).
+void climb_entry_states(const std::string& dir, int last, std::vector<std::unique_ptr<Snapshot>>& entries,
+                        std::string& broken);
+
+// Runs words from a state in the game; true when they leave the room
+// through the top (the summit: touch the flag) in their last frame, without
+// a death.
+bool part_clears_room(const Snapshot& entry, const std::vector<uint16_t>& words);
+
+// The search one room's way out gets: its own waypoints, read from the
+// level source, unless `options` already has some.
+bool room_search_options(const std::string& levels_dir, int room, SearchOptions& options, std::string& error);
+
+}  // namespace tas
+
+#endif
