@@ -2,6 +2,8 @@
 // room's own legend, and clear refusals of malformed sources.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <string>
 #include <vector>
 
@@ -127,6 +129,9 @@ TEST(RoomSource, MalformedSourcesAreRefusedWithTheirLine) {
     std::string raw_short = "raw\n";
     for (int y = 0; y < 16; ++y) raw_short += y == 6 ? "1 2 3\n" : "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
 
+    std::string nine_waypoints;
+    for (int i = 0; i < 9; ++i) nine_waypoints += "waypoint 1 1\n";
+
     struct Case {
         const char* what;
         std::string text;
@@ -149,6 +154,10 @@ TEST(RoomSource, MalformedSourcesAreRefusedWithTheirLine) {
         {"raw tile too big", raw_bad, "t:7: '200' is not a tile number"},
         {"raw row short", raw_short, "t:8: row has 3 numbers, expected 16"},
         {"empty", "", "no grid"},
+        {"waypoint outside the room", "waypoint 128 5\nmap\n", "t:1: '128 5' is not a point in the room"},
+        {"waypoint without y", "waypoint 12\nmap\n", "t:1: expected: waypoint <x 0..127> <y 0..127>"},
+        {"waypoint among the rows", source("map\n", open_rows()).insert(4, "waypoint 1 2\n"), "t:2: row has"},
+        {"ninth waypoint", nine_waypoints + "map\n", "t:9: more than 8 waypoint lines"},
     };
     for (const Case& c : cases) {
         RoomTiles room;
@@ -156,6 +165,23 @@ TEST(RoomSource, MalformedSourcesAreRefusedWithTheirLine) {
         EXPECT_FALSE(parse_room(c.text, "t", 0, room, error)) << c.what;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": got \"" << error << '"';
     }
+}
+
+TEST(RoomSource, WaypointsAreKeptInOrderApartFromTheTiles) {
+    const std::string head = "waypoint 88 84\n// between\nfruit-waypoint 0 127\nwaypoint 127 0\n";
+    RoomTiles with, without;
+    std::string error;
+    ASSERT_TRUE(parse_room(source(head + "map\n", open_rows()), "t", 0, with, error)) << error;
+    ASSERT_TRUE(parse_room(source("map\n", open_rows()), "t", 0, without, error)) << error;
+    EXPECT_EQ(memcmp(with.tile, without.tile, sizeof with.tile), 0);
+    ASSERT_EQ(with.waypoints.exit_count, 2);
+    EXPECT_EQ(with.waypoints.exit[0].x, 88);
+    EXPECT_EQ(with.waypoints.exit[0].y, 84);
+    EXPECT_EQ(with.waypoints.exit[1].x, 127);
+    EXPECT_EQ(with.waypoints.exit[1].y, 0);
+    ASSERT_EQ(with.waypoints.fruit_count, 1);
+    EXPECT_EQ(with.waypoints.fruit[0].x, 0);
+    EXPECT_EQ(with.waypoints.fruit[0].y, 127);
 }
 
 TEST(RoomSource, MissingRoomFileStopsTheBuild) {

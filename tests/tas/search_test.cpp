@@ -4,8 +4,11 @@
 
 #include "parallel_search.h"
 
+#include <stdlib.h>
+
 #include <memory>
 
+#include "climb.h"
 #include "replay.h"
 #include "tas_fixture.h"
 
@@ -69,6 +72,66 @@ TEST_F(Search, ClimbsOutOfAStaircaseRoom) {
     EXPECT_EQ(replay.splits[1].room, 0);
     EXPECT_EQ(replay.splits[2].room, 1);
     EXPECT_EQ(replay.deaths, 0);
+}
+
+const std::initializer_list<const char*> kStaircase = {
+    "#######..#######", "#..............#", "#..............#", "#...###........#",
+    "#..............#", "#.......###....#", "#..............#", "#...###........#",
+    "#..............#", "#.......###....#", "#..............#", "#...###........#",
+    "#P.............#", "################", "################", "################",
+};
+
+TEST_F(Search, HeldWordsChangeOnlyEveryHoldAndStillLeave) {
+    draw_room(0, 0, kStaircase);
+    const auto start = room_zero_entry();
+    SearchOptions o = small_options();
+    o.hold = 4;
+    const SearchResult r = tas::search_exit(*start, o);
+    ASSERT_TRUE(r.found) << r.stopped_by;
+    for (size_t i = 0; i < r.words.size(); ++i) ASSERT_EQ(r.words[i], r.words[i - i % 4]) << "frame " << i;
+    long used = 0;
+    EXPECT_TRUE(tas::words_reach_goal(*start, r.words, &used));
+    EXPECT_EQ(used, static_cast<long>(r.words.size()));
+}
+
+TEST_F(Search, WaypointsArePassedInOrderBeforeTheWayOut) {
+    draw_room(0, 0, kStaircase);
+    const auto start = room_zero_entry();
+    SearchOptions o = small_options();
+    o.hold = 2;
+    // Far right on the floor, then the high left: both away from the gap.
+    o.waypoints = {{116, 100}, {20, 28}};
+    const SearchResult r = tas::search_exit(*start, o);
+    ASSERT_TRUE(r.found) << r.stopped_by;
+    start->load();
+    size_t passed = 0;
+    tas::Snapshot now;
+    for (uint16_t w : r.words) {
+        tas::Session::frame(w);
+        now.save();
+        const int slot = now.view().find(tas::kPlayer);
+        if (slot < 0 || passed == o.waypoints.size()) continue;
+        const int x = (tas::obj_i32(now.view().object(slot), tas::off::x) >> 16) + 4;
+        const int y = (tas::obj_i32(now.view().object(slot), tas::off::y) >> 16) + 4;
+        if (abs(x - o.waypoints[passed].x) <= tas::kWaypointReach && abs(y - o.waypoints[passed].y) <= tas::kWaypointReach)
+            ++passed;
+    }
+    EXPECT_EQ(passed, o.waypoints.size());
+    EXPECT_NE(now.view().room(), 0) << "the route ends out of the room";
+}
+
+TEST_F(Search, AnEasyRoomIsClearedAtTheCoarsestHoldInEveryPhase) {
+    draw_room(0, 0, kStaircase);
+    const auto start = room_zero_entry();
+    SearchOptions o = small_options();
+    long searches = 0;
+    const tas::HoldMeasure m = tas::measure_hold(*start, o, &searches);
+    EXPECT_EQ(m.hold, 8);
+    EXPECT_EQ(searches, 8) << "one search per phase";
+    o.hold = 8;
+    const SearchResult phase_zero = tas::search_exit(*start, o);
+    ASSERT_TRUE(phase_zero.found);
+    EXPECT_GE(m.frames, static_cast<long>(phase_zero.words.size())) << "the slowest phase counts";
 }
 
 TEST_F(Search, ParallelJobsAgreeOnAWayOut) {

@@ -2,6 +2,8 @@
 
 #include <stdio.h>
 
+#include <algorithm>
+
 #include "playback.h"
 #include "room_hints.h"
 
@@ -30,8 +32,9 @@ bool part_clears_room(const Snapshot& entry, const std::vector<uint16_t>& words)
         Session::frame(words[i]);
         now->save();
         if (now->view().deaths() != deaths) return false;
-        // The part ends in the frame that leaves: the next part starts after it.
-        if (reached_goal(now->view(), room, Goal::exit)) return i + 1 == words.size();
+        // A part ends in the frame that leaves: the next part starts after it.
+        // Nothing follows the summit's.
+        if (reached_goal(now->view(), room, Goal::exit)) return i + 1 == words.size() || room == kSummitRoom;
     }
     return false;
 }
@@ -69,6 +72,26 @@ void climb_entry_states(const std::string& dir, int last, std::vector<std::uniqu
 bool room_search_options(const std::string& levels_dir, int room, SearchOptions& options, std::string& error) {
     if (!options.waypoints.empty()) return true;
     return read_room_waypoints(levels_dir, room, options.goal, options.waypoints, error);
+}
+
+HoldMeasure measure_hold(const Snapshot& entry, SearchOptions options, long* searches) {
+    std::unique_ptr<Snapshot> phase_start(new Snapshot);
+    for (int hold : kMeasuredHolds) {
+        options.hold = hold;
+        long slowest = 0;
+        bool every_phase = true;
+        for (int phase = 0; phase < hold && every_phase; ++phase) {
+            entry.load();
+            for (int f = 0; f < phase; ++f) Session::frame(0);
+            phase_start->save();
+            const SearchResult r = search_exit(*phase_start, options);
+            ++*searches;
+            every_phase = r.found;
+            if (r.found) slowest = std::max(slowest, phase + static_cast<long>(r.words.size()));
+        }
+        if (every_phase) return HoldMeasure{hold, slowest};
+    }
+    return HoldMeasure{};
 }
 
 }  // namespace tas

@@ -32,13 +32,26 @@ void climb_entry_states(const std::string& dir, int last, std::vector<std::uniqu
                         std::string& broken);
 
 // Runs words from a state in the game; true when they leave the room
-// through the top (the summit: touch the flag) in their last frame, without
+// through the top in their last frame (the summit: touch the flag), without
 // a death.
 bool part_clears_room(const Snapshot& entry, const std::vector<uint16_t>& words);
 
 // The search one room's way out gets: its own waypoints, read from the
 // level source, unless `options` already has some.
 bool room_search_options(const std::string& levels_dir, int room, SearchOptions& options, std::string& error);
+
+// The holds a room is measured at, coarsest first.
+constexpr int kMeasuredHolds[] = {8, 6, 5, 4, 3, 2, 1};
+
+struct HoldMeasure {
+    int hold = 0;      // 0: not cleared at any hold
+    long frames = -1;  // the slowest phase's route at that hold, idle frames included
+};
+
+// The largest hold at which the search reaches the goal from `entry` at
+// every phase: after 0 .. hold-1 idle frames, words held `hold` frames each.
+// `searches` counts the searches run.
+HoldMeasure measure_hold(const Snapshot& entry, SearchOptions options, long* searches);
 
 }  // namespace tas
 

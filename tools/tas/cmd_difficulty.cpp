@@ -50,18 +50,11 @@ const char kHelp[] =
     "exit status: 0 every room measured was cleared, 1 some room was not (or\n"
     "not reached), 2 bad arguments or files\n";
 
-constexpr int kHolds[] = {8, 6, 5, 4, 3, 2, 1};
-
-struct Measure {
-    int hold = 0;      // 0: not cleared at any hold
-    long frames = -1;  // the slowest phase's route at that hold
-};
-
 struct RoomDifficulty {
     int room = 0;
     bool reached = false;
     bool has_fruit = false;
-    Measure exit, fruit;
+    HoldMeasure exit, fruit;
     long searches = 0;
     double seconds = 0;
 };
@@ -128,28 +121,6 @@ bool room_has_fruit(const SnapshotView& v) {
     return false;
 }
 
-// The largest hold at which every phase clears the goal, and the slowest
-// phase's frames then.
-Measure measure(const Snapshot& entry, SearchOptions options, long* searches) {
-    std::unique_ptr<Snapshot> phase_start(new Snapshot);
-    for (int hold : kHolds) {
-        options.hold = hold;
-        long slowest = 0;
-        bool every_phase = true;
-        for (int phase = 0; phase < hold && every_phase; ++phase) {
-            entry.load();
-            for (int f = 0; f < phase; ++f) Session::frame(0);
-            phase_start->save();
-            const SearchResult r = search_exit(*phase_start, options);
-            ++*searches;
-            every_phase = r.found;
-            if (r.found) slowest = std::max(slowest, phase + static_cast<long>(r.words.size()));
-        }
-        if (every_phase) return Measure{hold, slowest};
-    }
-    return Measure{};
-}
-
 RoomDifficulty measure_room(const DifficultyCommand& c, int room, const Snapshot* entry, std::string& error) {
     RoomDifficulty d;
     d.room = room;
@@ -159,13 +130,13 @@ RoomDifficulty measure_room(const DifficultyCommand& c, int room, const Snapshot
     SearchOptions exit = c.search;
     exit.goal = Goal::exit;
     if (!room_search_options(c.levels, room, exit, error)) return d;
-    d.exit = measure(*entry, exit, &d.searches);
+    d.exit = measure_hold(*entry, exit, &d.searches);
     d.has_fruit = c.fruit && room_has_fruit(entry->view());
     if (d.has_fruit) {
         SearchOptions fruit = c.search;
         fruit.goal = Goal::fruit;
         if (!room_search_options(c.levels, room, fruit, error)) return d;
-        d.fruit = measure(*entry, fruit, &d.searches);
+        d.fruit = measure_hold(*entry, fruit, &d.searches);
     }
     d.seconds = now_seconds() - t0;
     return d;
