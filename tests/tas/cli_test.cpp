@@ -37,7 +37,7 @@ std::string write_temp(const char* name, const std::string& text) {
 }
 
 TEST(Cli, EveryCommandHasHelp) {
-    for (const char* command : {"", "replay ", "search ", "render ", "atlas "}) {
+    for (const char* command : {"", "replay ", "search ", "render ", "atlas ", "difficulty ", "chain ", "probe "}) {
         SCOPED_TRACE(command);
         const Outcome r = run(std::string(command) + "--help");
         EXPECT_EQ(r.status, 0);
@@ -65,6 +65,16 @@ TEST(Cli, BadCommandLinesSayWhyWithStatusTwo) {
         {"render --png 9-3 x.txt", "--png"},
         {"render --scale 2 --png 1 x.txt", "--scale"},
         {"atlas --scale 3", "--scale"},
+        {"search --hold 0", "--hold needs a whole number from 1 to 60"},
+        {"search --waypoint 12", "--waypoint needs a point"},
+        {"search --waypoint 12,200", "--waypoint needs a point"},
+        {"difficulty --rooms 31", "--rooms"},
+        {"difficulty --rooms 9-3", "--rooms"},
+        {"difficulty a b", "only one prefix folder"},
+        {"chain", "no first room"},
+        {"chain 5 3", "FIRST not after LAST"},
+        {"chain --hold", "--hold"},
+        {"probe extra", "unknown option 'extra'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
