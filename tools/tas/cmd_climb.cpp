@@ -112,9 +112,9 @@ bool chain_room(const ChainCommand& c, int room, const Snapshot& entry, std::vec
         return false;
     }
     const SearchResult r = search_exit(entry, options);
-    fprintf(stderr, "chain: room %d: %s in %zu frames, %ld states kept, %.1f s%s%s\n", room,
-            r.found ? "cleared" : "not cleared", r.words.size(), r.stored, r.seconds, r.found ? "" : ", stopped by ",
-            r.found ? "" : r.stopped_by);
+    fprintf(stderr, "chain: room %d: %s in %zu frames, %ld states kept, %.1f s (%.1f s of processor time)%s%s\n",
+            room, r.found ? "cleared" : "not cleared", r.words.size(), r.stored, r.seconds, r.cpu_seconds,
+            r.found ? "" : ", stopped by ", r.found ? "" : r.stopped_by);
     if (!r.found || !part_clears_room(entry, r.words)) return false;
     part = r.words;
     *found = true;

@@ -128,57 +128,38 @@ int cmd_render(int argc, char** argv) {
     int scale = 4;
     std::string base = "frame", root;
     const char* path = nullptr;
-    for (int i = 0; i < argc; ++i) {
-        const char* a = argv[i];
-        const bool has_value = i + 1 < argc;
-        if (strcmp(a, "--help") == 0 || strcmp(a, "-h") == 0) {
-            fputs(kRenderHelp, stdout);
-            return 0;
-        } else if (strcmp(a, "--png") == 0) {
-            if (!has_value || !parse_frame_list(argv[++i], png_frames))
-                return usage_error("render", "--png needs frames such as 80 or 80,120-125");
-        } else if (strcmp(a, "--gif") == 0) {
-            if (!has_value || !parse_range(argv[++i], &gif_first, &gif_last))
-                return usage_error("render", "--gif needs a range such as 80-200 (at most 100001 frames)");
-        } else if (strcmp(a, "--scale") == 0) {
-            if (!has_value || !parse_scale(argv[++i], &scale)) return usage_error("render", "--scale is 1 or 4");
-        } else if (strcmp(a, "--out") == 0) {
-            if (!has_value || argv[i + 1][0] == '\0') return usage_error("render", "--out needs a name");
-            base = strip_extension(argv[++i]);
-        } else if (strcmp(a, "--data-root") == 0) {
-            if (!has_value) return usage_error("render", "--data-root needs a directory");
-            root = absolute_path(argv[++i]);
-        } else if (a[0] == '-' && a[1] != '\0') {
-            return usage_error("render", std::string("unknown option '") + a + "'");
-        } else if (path == nullptr) {
-            path = a;
-        } else {
-            return usage_error("render", "only one playback file, please");
-        }
-    }
+    OptionTable t("render", kRenderHelp);
+    t.value("--png", "--png needs frames such as 80 or 80,120-125",
+            [&png_frames](const char* v) { return parse_frame_list(v, png_frames); });
+    t.value("--gif", "--gif needs a range such as 80-200 (at most 100001 frames)",
+            [&gif_first, &gif_last](const char* v) { return parse_range(v, &gif_first, &gif_last); });
+    t.value("--scale", "--scale is 1 or 4", [&scale](const char* v) { return parse_scale(v, &scale); });
+    t.value("--out", "--out needs a name", [&base](const char* v) {
+        base = strip_extension(v);
+        return *v != '\0';
+    });
+    t.value("--data-root", "--data-root needs a directory", [&root](const char* v) {
+        root = absolute_path(v);
+        return true;
+    });
+    t.arguments(1, "only one playback file, please");
+    const int status = t.parse(argc, argv);
+    if (status >= 0) return status;
+    if (!t.plain().empty()) path = t.plain()[0];
     if (path == nullptr) return usage_error("render", "no playback file given");
     if (png_frames.empty() && gif_first < 0) return usage_error("render", "nothing to write: give --png or --gif");
 
     PlaybackFile file;
     std::string error;
-    if (!load_playback(path, file, error)) {
-        fprintf(stderr, "tarnhold-tas render: %s\n", error.c_str());
-        return kExitUsage;
-    }
+    if (!load_playback(path, file, error)) return command_error("render", error);
     base = absolute_path(base.c_str());
     if (root.empty()) root = default_data_root();
     Painting painting;
-    if (!painting.load_sheets(root, error)) {
-        fprintf(stderr, "tarnhold-tas render: %s\n", error.c_str());
-        return kExitUsage;
-    }
+    if (!painting.load_sheets(root, error)) return command_error("render", error);
     std::unique_ptr<GifWriter> gif;
     if (gif_first >= 0) {
         gif.reset(new GifWriter);
-        if (!gif->open((base + ".gif").c_str(), 128, 128, scale, error)) {
-            fprintf(stderr, "tarnhold-tas render: %s\n", error.c_str());
-            return kExitUsage;
-        }
+        if (!gif->open((base + ".gif").c_str(), 128, 128, scale, error)) return command_error("render", error);
     }
     std::unique_ptr<RenderJob> job(new RenderJob{&painting, &png_frames, gif_first, gif_last, gif.get(), base, scale, {}, false, {}});
     long last = png_frames.empty() ? -1 : *png_frames.rbegin();
@@ -189,10 +170,7 @@ int cmd_render(int argc, char** argv) {
     run_replay(file, options, &render_frame, job.get());
     painting.detach();
     if (!job->failed && gif && !gif->close(job->error)) job->failed = true;
-    if (job->failed) {
-        fprintf(stderr, "tarnhold-tas render: %s\n", job->error.c_str());
-        return kExitUsage;
-    }
+    if (job->failed) return command_error("render", job->error);
     for (long f : png_frames) printf("%s-%ld.png\n", base.c_str(), f);
     if (gif) printf("%s.gif\n", base.c_str());
     return 0;
@@ -201,32 +179,24 @@ int cmd_render(int argc, char** argv) {
 int cmd_atlas(int argc, char** argv) {
     std::string out = "atlas.png", root;
     int scale = 1;
-    for (int i = 0; i < argc; ++i) {
-        const char* a = argv[i];
-        const bool has_value = i + 1 < argc;
-        if (strcmp(a, "--help") == 0 || strcmp(a, "-h") == 0) {
-            fputs(kAtlasHelp, stdout);
-            return 0;
-        } else if (strcmp(a, "--out") == 0) {
-            if (!has_value || argv[i + 1][0] == '\0') return usage_error("atlas", "--out needs a file name");
-            out = argv[++i];
-        } else if (strcmp(a, "--scale") == 0) {
-            if (!has_value || !parse_scale(argv[++i], &scale)) return usage_error("atlas", "--scale is 1 or 4");
-        } else if (strcmp(a, "--data-root") == 0) {
-            if (!has_value) return usage_error("atlas", "--data-root needs a directory");
-            root = absolute_path(argv[++i]);
-        } else {
-            return usage_error("atlas", std::string("unknown argument '") + a + "'");
-        }
-    }
+    OptionTable t("atlas", kAtlasHelp);
+    t.value("--out", "--out needs a file name", [&out](const char* v) {
+        out = v;
+        return *v != '\0';
+    });
+    t.value("--scale", "--scale is 1 or 4", [&scale](const char* v) { return parse_scale(v, &scale); });
+    t.value("--data-root", "--data-root needs a directory", [&root](const char* v) {
+        root = absolute_path(v);
+        return true;
+    });
+    t.unknown_word("argument");
+    const int status = t.parse(argc, argv);
+    if (status >= 0) return status;
     out = absolute_path(out.c_str());
     if (root.empty()) root = default_data_root();
     std::string error;
     Painting painting;
-    if (!painting.load_sheets(root, error)) {
-        fprintf(stderr, "tarnhold-tas atlas: %s\n", error.c_str());
-        return kExitUsage;
-    }
+    if (!painting.load_sheets(root, error)) return command_error("atlas", error);
     constexpr int kW = 8 * 128, kH = 4 * 128;
     std::vector<uint8_t> atlas(static_cast<size_t>(kW) * kH, 0);
     std::unique_ptr<Snapshot> base(new Snapshot), s(new Snapshot);
@@ -266,10 +236,7 @@ int cmd_atlas(int argc, char** argv) {
         for (int y = 0; y < 128; ++y)
             memcpy(&atlas[static_cast<size_t>(row * 128 + y) * kW + static_cast<size_t>(col) * 128], pixels + y * 128, 128);
     }
-    if (!write_png(out.c_str(), atlas.data(), kW, kH, scale, error)) {
-        fprintf(stderr, "tarnhold-tas atlas: %s\n", error.c_str());
-        return kExitUsage;
-    }
+    if (!write_png(out.c_str(), atlas.data(), kW, kH, scale, error)) return command_error("atlas", error);
     printf("%s\n", out.c_str());
     return 0;
 }

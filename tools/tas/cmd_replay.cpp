@@ -72,46 +72,27 @@ int cmd_replay(int argc, char** argv) {
     bool json = false, expect_summit = false, trace = false, draw = false, timing = false;
     std::string root;
     const char* path = nullptr;
-    for (int i = 0; i < argc; ++i) {
-        const char* a = argv[i];
-        if (strcmp(a, "--help") == 0 || strcmp(a, "-h") == 0) {
-            fputs(kHelp, stdout);
-            return 0;
-        } else if (strcmp(a, "--frames") == 0) {
-            if (i + 1 >= argc || !parse_long(argv[i + 1], 0, 1000000000L, &options.frames))
-                return usage_error("replay", "--frames needs a whole number from 0 to 1000000000");
-            ++i;
-        } else if (strcmp(a, "--stop-at-summit") == 0) {
-            options.stop_at_summit = true;
-        } else if (strcmp(a, "--expect-summit") == 0) {
-            expect_summit = true;
-        } else if (strcmp(a, "--json") == 0) {
-            json = true;
-        } else if (strcmp(a, "--draw") == 0) {
-            draw = true;
-        } else if (strcmp(a, "--data-root") == 0) {
-            if (i + 1 >= argc) return usage_error("replay", "--data-root needs a directory");
-            root = absolute_path(argv[++i]);
-        } else if (strcmp(a, "--timing") == 0) {
-            timing = true;
-        } else if (strcmp(a, "--trace") == 0) {
-            trace = true;
-        } else if (a[0] == '-' && a[1] != '\0') {
-            return usage_error("replay", std::string("unknown option '") + a + "'");
-        } else if (path == nullptr) {
-            path = a;
-        } else {
-            return usage_error("replay", "only one playback file, please");
-        }
-    }
+    OptionTable t("replay", kHelp);
+    t.whole("--frames", 0, 1000000000L, &options.frames);
+    t.flag("--stop-at-summit", &options.stop_at_summit);
+    t.flag("--expect-summit", &expect_summit);
+    t.flag("--json", &json);
+    t.flag("--draw", &draw);
+    t.value("--data-root", "--data-root needs a directory", [&root](const char* v) {
+        root = absolute_path(v);
+        return true;
+    });
+    t.flag("--timing", &timing);
+    t.flag("--trace", &trace);
+    t.arguments(1, "only one playback file, please");
+    const int status = t.parse(argc, argv);
+    if (status >= 0) return status;
+    if (!t.plain().empty()) path = t.plain()[0];
     if (path == nullptr) return usage_error("replay", "no playback file given");
 
     PlaybackFile file;
     std::string error;
-    if (!load_playback(path, file, error)) {
-        fprintf(stderr, "tarnhold-tas replay: %s\n", error.c_str());
-        return kExitUsage;
-    }
+    if (!load_playback(path, file, error)) return command_error("replay", error);
     if (file.stopped_early)
         fprintf(stderr,
                 "tarnhold-tas replay: warning: '%s' has something other than numbers after byte %zu; "
@@ -121,10 +102,7 @@ int cmd_replay(int argc, char** argv) {
     if (draw) {
         if (root.empty()) root = default_data_root();
         painting.reset(new Painting);
-        if (!painting->load_sheets(root, error)) {
-            fprintf(stderr, "tarnhold-tas replay: %s\n", error.c_str());
-            return kExitUsage;
-        }
+        if (!painting->load_sheets(root, error)) return command_error("replay", error);
         painting->attach();
     }
     std::unique_ptr<TraceContext> context(new TraceContext{&file, {}});

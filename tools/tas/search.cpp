@@ -146,6 +146,7 @@ struct Node {
     uint16_t word;    // the word that led here
     int16_t deaths;
     uint8_t stage;    // waypoints passed
+    uint8_t frames;   // how long the word was held
 };
 
 struct QueueEntry {
@@ -406,6 +407,10 @@ class RouteMap {
 public:
     RouteMap(const SnapshotView& v, int start_room, const SearchOptions& options)
         : waypoints_(options.waypoints) {
+        const int key = v.find(kKey), chest = v.find(kChest);
+        // A chest's fruit: by way of its key.
+        if (options.goal == Goal::fruit && key >= 0 && chest >= 0 && v.find(kFruit) < 0 && v.find(kFlyFruit) < 0)
+            waypoints_.push_back(object_middle(v, key));
         for (const Waypoint& w : waypoints_) {
             fields_.emplace_back(v);
             fields_.back().seed_pixel(w.x, w.y);
@@ -416,14 +421,15 @@ public:
         int target = -1;
         if (options.goal == Goal::fruit) {
             // The fruit itself, or what hides it.
-            for (int32_t kind : {kFruit, kFlyFruit, kFakeWall, kKey, kChest})
+            for (int32_t kind : {kFruit, kFlyFruit, kFakeWall, kChest})
                 if (target < 0) target = v.find(kind);
         } else if (start_room == kSummitRoom) {
             target = v.find(kFlag);
         }
-        if (target >= 0)
-            goal.seed_pixel((obj_i32(v.object(target), off::x) >> 16) + 4, (obj_i32(v.object(target), off::y) >> 16) + 4);
-        else if (options.goal == Goal::exit && start_room != kSummitRoom)
+        if (target >= 0) {
+            const Waypoint middle = object_middle(v, target);
+            goal.seed_pixel(middle.x, middle.y);
+        } else if (options.goal == Goal::exit && start_room != kSummitRoom)
             goal.seed_top_row();
         goal.spread();
         // From each waypoint on to the goal.
@@ -433,6 +439,10 @@ public:
     }
 
     size_t stages() const { return waypoints_.size(); }
+
+    static Waypoint object_middle(const SnapshotView& v, int slot) {
+        return Waypoint{(obj_i32(v.object(slot), off::x) >> 16) + 4, (obj_i32(v.object(slot), off::y) >> 16) + 4};
+    }
 
     // Distance to the goal, in frames at a brisk climb, by way of the
     // waypoints from `stage` on.
@@ -478,7 +488,7 @@ public:
         queue_.reserve(static_cast<size_t>(options.max_nodes) + 1);
         const SnapshotView v(root_->bytes);
         const uint8_t stage = static_cast<uint8_t>(map_.advance(v, 0));
-        nodes_.push_back(Node{0, 0, 0, 0, 0, static_cast<int16_t>(v.deaths()), stage});
+        nodes_.push_back(Node{0, 0, 0, 0, 0, static_cast<int16_t>(v.deaths()), stage, 0});
         seen_.insert(state_key(root_->bytes, stage));
         queue_.push_back(QueueEntry{0.0, 0});
         result_.stored = 1;
@@ -500,7 +510,7 @@ public:
             }
         }
         if (goal_parent_ < 0 && result_.stopped_by[0] == '\0')
-            result_.stopped_by = depth_pruned_ > 0 ? "frame limit" : "no way out: every reachable state was tried";
+            result_.stopped_by = depth_pruned_ > 0 ? kStopFrameLimit : kStopExhausted;
         if (goal_parent_ >= 0) trace_route();
         result_.arena_used = arena_.used();
     }
@@ -533,17 +543,17 @@ private:
         // reads more naturally.
         const bool any_word =
             word_count == 1 && (parent_view.freeze_frames() > 0 || parent_view.find(kPlayer) < 0);
+        const int hold = std::max(1, options_.hold);
         for (int w = 0; w < word_count && goal_parent_ < 0 && !queue_full_; ++w)
-            try_word(index, node, any_word ? node.word : words[w]);
+            try_word(index, node, any_word ? node.word : words[w], hold);
         if (queue_full_) queue_.clear();
     }
 
     // Holds one word for the hold's frames from the expanded state, then
     // keeps the state it leads to if it is new.
-    void try_word(uint32_t index, const Node& node, uint16_t word) {
+    void try_word(uint32_t index, const Node& node, uint16_t word, int frames) {
         Torvane_VC_load_state(work_->bytes);
         size_t stage = node.stage;
-        const int frames = std::max(1, options_.hold);
         for (int f = 0; f < frames; ++f) {
             Session::frame(word);
             Torvane_VC_save_state(child_->bytes);
@@ -558,22 +568,23 @@ private:
             if (v.deaths() != node.deaths) return;  // died: no way on from here
             stage = map_.advance(v, stage);
         }
-        keep(index, node, word, stage);
+        keep(index, node, word, stage, frames);
     }
 
-    void keep(uint32_t index, const Node& node, uint16_t word, size_t stage) {
+    void keep(uint32_t index, const Node& node, uint16_t word, size_t stage, int frames) {
         if (!seen_.insert(state_key(child_->bytes, stage))) {
             ++result_.duplicates;
             return;
         }
         if (static_cast<long>(nodes_.size()) >= options_.max_nodes) {
-            result_.stopped_by = "node limit";
+            result_.stopped_by = kStopNodeLimit;
             queue_full_ = true;
             return;
         }
-        Node n{0, 0, index, node.depth + std::max(1, options_.hold), word, node.deaths, static_cast<uint8_t>(stage)};
+        Node n{0, 0, index, node.depth + frames, word, node.deaths, static_cast<uint8_t>(stage),
+               static_cast<uint8_t>(frames)};
         if (!arena_.put(*root_, *child_, &n.delta_offset, &n.delta_length)) {
-            result_.stopped_by = "state memory full (raise --arena-mb)";
+            result_.stopped_by = kStopMemoryFull;
             queue_full_ = true;
             return;
         }
@@ -603,12 +614,10 @@ private:
     // The words from the start to the goal, each repeated for its hold.
     void trace_route() {
         result_.found = true;
-        std::vector<uint16_t> chosen;
-        for (uint32_t i = static_cast<uint32_t>(goal_parent_); i != 0; i = nodes_[i].parent)
-            chosen.push_back(nodes_[i].word);
+        std::vector<uint32_t> chosen;
+        for (uint32_t i = static_cast<uint32_t>(goal_parent_); i != 0; i = nodes_[i].parent) chosen.push_back(i);
         std::reverse(chosen.begin(), chosen.end());
-        const int frames = std::max(1, options_.hold);
-        for (uint16_t w : chosen) result_.words.insert(result_.words.end(), static_cast<size_t>(frames), w);
+        for (uint32_t i : chosen) result_.words.insert(result_.words.end(), nodes_[i].frames, nodes_[i].word);
         result_.words.insert(result_.words.end(), static_cast<size_t>(goal_frames_), goal_word_);
     }
 
@@ -632,12 +641,20 @@ private:
 
 }  // namespace
 
+const char* const kStopReasons[] = {kStopFrameLimit, kStopExhausted, kStopNodeLimit, kStopMemoryFull, kStopNotInRoom};
+
+const char* stop_reason(const char* text) {
+    for (const char* reason : kStopReasons)
+        if (strcmp(reason, text) == 0) return reason;
+    return "";
+}
+
 SearchResult search_exit(const Snapshot& start, const SearchOptions& options) {
     SearchResult result;
     const double t0 = now_seconds(), c0 = cpu_seconds();
     result.start_room = start.view().room();
     if (result.start_room < 0 || result.start_room > kSummitRoom) {
-        result.stopped_by = "the start state is not in a climbable room";
+        result.stopped_by = kStopNotInRoom;
         return result;
     }
     {

@@ -52,6 +52,16 @@ struct SearchResult {
     double closest_x = 0, closest_y = 0;  // where the player stood then
 };
 
+// Why a search ends without a way.
+constexpr const char* kStopFrameLimit = "frame limit";
+constexpr const char* kStopExhausted = "no way out: every reachable state was tried";
+constexpr const char* kStopNodeLimit = "node limit";
+constexpr const char* kStopMemoryFull = "state memory full (raise --arena-mb)";
+constexpr const char* kStopNotInRoom = "the start state is not in a climbable room";
+
+// The reason of that text (one told by another process), or "".
+const char* stop_reason(const char* text);
+
 // The button words tried from each state: nothing, left, right, jump alone
 // or with a side, and a dash in each of the eight directions.
 extern const uint16_t kSearchWords[];
