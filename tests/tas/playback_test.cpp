@@ -48,6 +48,20 @@ TEST(Playback, ReadsNumbersLikeTheHost) {
     }
 }
 
+TEST(Playback, NotesAfterTheWordsAreToldApartFromStrayText) {
+    // A movie's metadata follows its words in '#' lines: the reader stops
+    // before them, and replay need not warn about them.
+    const PlaybackFile notes = parse("3,9,\n# frames: 82\n# hash: 1,2,\n");
+    EXPECT_EQ(notes.words, std::vector<uint16_t>({3, 9}));
+    EXPECT_TRUE(notes.stopped_early);
+    EXPECT_TRUE(notes.notes_follow);
+    // Stray text is still stray even when a '#' comes later.
+    const PlaybackFile stray = parse("3,x,\n# frames: 82\n");
+    EXPECT_TRUE(stray.stopped_early);
+    EXPECT_FALSE(stray.notes_follow);
+    EXPECT_FALSE(parse("3,9,\n").notes_follow);
+}
+
 TEST(Playback, NulByteInTheMiddleEndsTheUsablePart) {
     const std::string text("2,\0" "9,", 5);
     const PlaybackFile f = parse(text);

@@ -93,7 +93,7 @@ int cmd_replay(int argc, char** argv) {
     PlaybackFile file;
     std::string error;
     if (!load_playback(path, file, error)) return command_error("replay", error);
-    if (file.stopped_early)
+    if (file.stopped_early && !file.notes_follow)
         fprintf(stderr,
                 "tarnhold-tas replay: warning: '%s' has something other than numbers after byte %zu; "
                 "the host stops reading there and holds the last word\n",

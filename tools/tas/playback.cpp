@@ -25,7 +25,10 @@ PlaybackFile parse_stream(FILE* file) {
     size_t rest = 0;
     while ((c = fgetc(file)) != EOF) {
         ++rest;
-        if (!is_space(c)) out.stopped_early = true;
+        if (!is_space(c) && !out.stopped_early) {
+            out.stopped_early = true;
+            out.notes_follow = c == '#';
+        }
     }
     out.total_bytes = out.usable_bytes + rest;
     if (!out.words.empty() && rest == 0 && out.usable_bytes > 0 && fseek(file, -1, SEEK_END) == 0)

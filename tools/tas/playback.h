@@ -25,6 +25,9 @@ struct PlaybackFile {
     // Something other than white space follows the last number read: the
     // host stops reading there and holds its last word.
     bool stopped_early = false;
+    // What follows starts with '#': notes after the words, such as a movie's
+    // metadata, which the reader is meant to stop before.
+    bool notes_follow = false;
     // The last number ends the file with no comma or space after it: text
     // appended must start with a separator.
     bool needs_separator = false;
