@@ -8,7 +8,7 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=$(cd "$1" && pwd)
 seconds=${2:-30}
 work="$build/fuzz-work"
-rm -rf "$work/seeds"
+rm -rf "$work/seeds" "$work/findings"
 mkdir -p "$work/seeds" "$work/findings"
 
 seed_dir() {  # target: a fresh seed folder for it
