@@ -1,9 +1,10 @@
 // Seeds for the state and console fuzzers from a real climb: plays a
 // playback file from the title and, every kEvery frames, writes the saved
 // block followed by the next frames' buttons (a fuzz_state input) and the
-// host calls of that frame (a fuzz_console input).
+// host calls of that frame (a fuzz_console input). The input configuration
+// fuzzer gets the file the host writes with its default mappings.
 //
-//   fuzz_seeds PLAYBACK_FILE STATE_DIR CONSOLE_DIR
+//   fuzz_seeds PLAYBACK_FILE STATE_DIR CONSOLE_DIR INPUT_CFG_DIR
 #include <stdarg.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "console.h"
+#include "input.h"
 #include "../../tools/tas/playback.h"
 #include "torvane.h"
 
@@ -70,10 +72,20 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        fprintf(stderr, "usage: fuzz_seeds PLAYBACK_FILE STATE_DIR CONSOLE_DIR\n");
+    if (argc != 5) {
+        fprintf(stderr, "usage: fuzz_seeds PLAYBACK_FILE STATE_DIR CONSOLE_DIR INPUT_CFG_DIR\n");
         return 2;
     }
+    const std::string cfg_path = argv[4] + std::string("/default_mappings.txt");
+    FILE* cfg = fopen(cfg_path.c_str(), "w");
+    if (!cfg) {
+        perror(cfg_path.c_str());
+        return 1;
+    }
+    ControllerMapping map[kControllerMapSize];
+    default_controller_map(map);
+    write_input_cfg(cfg, map);
+    fclose(cfg);
     tas::PlaybackFile playback;
     std::string error;
     if (!tas::load_playback(argv[1], playback, error)) {

@@ -18,7 +18,6 @@ seed_dir() {  # target: a fresh seed folder for it
 
 # Real files, each as its target reads it.
 cp "$top"/tests/replays/full_game.txt "$top"/tests/replays/rooms/*.txt "$(seed_dir fuzz_playback)"
-cp "$top"/tests/fuzz/seeds/input_cfg/* "$(seed_dir fuzz_input_cfg)"
 rooms=$(seed_dir fuzz_room_source)
 n=0
 for f in "$top"/levels/room_*.txt; do
@@ -30,8 +29,10 @@ for f in "$top"/assets/sprites/*.txt; do { printf s; cat "$f"; } > "$sources/spr
 { printf f; cat "$top/assets/font.txt"; } > "$sources/font.txt"
 { printf e; cat "$top/assets/sounds.txt"; } > "$sources/sounds.txt"
 for f in "$top"/assets/music/*.txt; do { printf m; cat "$f"; } > "$sources/music_$(basename "$f")"; done
-# Saved blocks and drawn frames from the recorded climb.
-(cd "$build" && ./fuzz_seeds "$top/tests/replays/full_game.txt" "$(seed_dir fuzz_state)" "$(seed_dir fuzz_console)")
+# Saved blocks and drawn frames from the recorded climb, and the input
+# configuration the host writes.
+(cd "$build" && ./fuzz_seeds "$top/tests/replays/full_game.txt" "$(seed_dir fuzz_state)" "$(seed_dir fuzz_console)" \
+    "$(seed_dir fuzz_input_cfg)")
 
 status=0
 for target in fuzz_playback fuzz_input_cfg fuzz_room_source fuzz_asset_sources fuzz_console fuzz_state; do
