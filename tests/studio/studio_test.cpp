@@ -238,6 +238,23 @@ TEST_F(StudioTest, SlotFilesComeBackOnlyIntoTheirBuild) {
     }
 }
 
+TEST(Panel, LongNoticesWrapAtSpacesAndLoseNothing) {
+    const struct {
+        const char* text;
+        size_t columns;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"loaded slot 2 at frame 214, movie cut, rerecords 2", 32,
+         {"loaded slot 2 at frame 214,", "movie cut, rerecords 2"}},
+        {"fits", 32, {"fits"}},
+        {"", 32, {}},
+        // A word longer than a line is cut where the line ends.
+        {"abcdefghij klm", 4, {"abcd", "efgh", "ij", "klm"}},
+        {"a  b", 1, {"a", "b"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(wrap_text(c.text, c.columns), c.lines) << c.text;
+}
+
 TEST(Panel, FixedPointAsDecimals) {
     const struct {
         int32_t raw;

@@ -111,8 +111,32 @@ std::vector<PanelLine> panel_lines(const Studio& s, const uint8_t* state, const 
     if (st.hitboxes) out.push_back({"hitboxes shown", kGrey});
     if (st.typing_active) out.push_back({"run to frame " + st.typing + "_", kYellow});
     if (st.run_to >= 0) out.push_back({format("running to %ld", st.run_to), kYellow});
-    if (!st.notice.empty()) out.push_back({st.notice.substr(0, kPanelColumns), kOrange});
+    for (const std::string& line : wrap_text(st.notice, kPanelColumns)) out.push_back({line, kOrange});
     return out;
+}
+
+std::vector<std::string> wrap_text(const std::string& text, size_t columns) {
+    std::vector<std::string> lines;
+    if (columns == 0) return lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && text[at] == ' ') ++at;
+        if (at == text.size()) break;
+        size_t end = at + columns;
+        if (end >= text.size()) {
+            end = text.size();
+        } else {
+            // Break after the last space that fits; a word longer than a
+            // whole line is cut where the line ends.
+            const size_t space = text.rfind(' ', end);
+            if (space != std::string::npos && space > at) end = space;
+        }
+        size_t trimmed = end;
+        while (trimmed > at && text[trimmed - 1] == ' ') --trimmed;
+        lines.push_back(text.substr(at, trimmed - at));
+        at = end;
+    }
+    return lines;
 }
 
 void draw_panel(Console& top, Console& bottom, const std::vector<PanelLine>& lines) {

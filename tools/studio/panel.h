@@ -29,6 +29,10 @@ std::string fixed_decimal(int32_t raw);
 // "LRUDJX" with a '.' for each button not pressed, then the number.
 std::string word_buttons(uint16_t word);
 
+// Text broken into lines of at most `columns` characters, at spaces where it
+// can be, so a long notice is read whole rather than cut at the panel's edge.
+std::vector<std::string> wrap_text(const std::string& text, size_t columns);
+
 struct PanelLine {
     std::string text;
     int colour;
