@@ -89,12 +89,12 @@ bool draw_loading_picture(SDL_Surface* picture) {
     return true;
 }
 
-void load_assets(Console& console, SheetSurfaces& sheets, void (*present)()) {
+void load_assets(Console& console, SheetSurfaces& sheets, Audio& audio, void (*present)(void* owner), void* owner) {
     puts("now loading...");
     SDL_Surface* picture = surface_over(console.picture);
     const bool shown = picture && draw_loading_picture(picture);
     SDL_FreeSurface(picture);
-    if (shown && present) present();
+    if (shown && present) present(owner);
     printf("loading %s...", kSpriteSheetFile);
     load_sheet(kSpriteSheetFile, &sheets.sprites);
     puts("done");
@@ -103,8 +103,8 @@ void load_assets(Console& console, SheetSurfaces& sheets, void (*present)()) {
     puts("done");
     use_sheets(console, sheets);
     fflush(stdout);
-    load_sounds();
-    load_music();
+    load_sounds(audio);
+    load_music(audio);
     fflush(stdout);
 }
 

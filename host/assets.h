@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+struct Audio;
 struct Console;
 struct SheetSurfaces;
 
@@ -27,8 +28,9 @@ extern const unsigned char kLoadingPicture[202];
 bool draw_loading_picture(SDL_Surface* picture);
 
 // The loading sequence: "now loading...", the loading picture (presented
-// once through present), both sheets into sheets and the console, then the
-// sounds and the music, each with its progress lines.
-void load_assets(Console& console, SheetSurfaces& sheets, void (*present)());
+// once through present, handed owner), both sheets into sheets and the
+// console, then the sounds and the music into audio, each with its progress
+// lines.
+void load_assets(Console& console, SheetSurfaces& sheets, Audio& audio, void (*present)(void* owner), void* owner);
 
 #endif

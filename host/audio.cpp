@@ -6,10 +6,6 @@
 #include "facts/outside_names.h"
 #include "overlay.h"
 
-Mix_Chunk* sound_chunks[kSoundSlotCount];
-Mix_Music* music_slots[kMusicSlotCount];
-Mix_Music* active_music;
-
 namespace {
 
 // The progress text goes out before any error line of the same load.
@@ -30,10 +26,11 @@ Mix_Chunk* load_wav(const char* name) {
 
 void audio_open() {
     if (Mix_Init(MIX_INIT_OGG) != MIX_INIT_OGG) log_error("Mix_Init: %s\n", SDL_GetError());
-    if (Mix_OpenAudio(22050, AUDIO_S16LSB, 1, 1024) < 0) log_error("Mix_Init: %s\n", SDL_GetError());
+    if (Mix_OpenAudio(22050, AUDIO_S16LSB, 1, 1024) < 0) log_error("Mix_OpenAudio: %s\n", SDL_GetError());
 }
 
-void load_sounds() {
+void load_sounds(Audio& audio) {
+    Mix_Chunk** sound_chunks = audio.sound_chunks;
     for (int n : kLoadedSounds) {
         char name[32];
         snprintf(name, sizeof name, kSoundFileFormat, n);
@@ -48,7 +45,8 @@ void load_sounds() {
     }
 }
 
-void load_music() {
+void load_music(Audio& audio) {
+    Mix_Music** music_slots = audio.music_slots;
     for (int track : kMusicTracks) {
         const int k = music_slot(track);
         char name[32];
@@ -66,25 +64,25 @@ void load_music() {
     }
 }
 
-int audio_sound(int n) {
+int audio_sound(const Audio& audio, int n) {
     if (static_cast<unsigned>(n) >= kSoundSlotCount) return -1;
-    Mix_Chunk* chunk = sound_chunks[n];
+    Mix_Chunk* chunk = audio.sound_chunks[n];
     if (!chunk) return -1;
     return Mix_PlayChannelTimed(-1, chunk, 0, -1);
 }
 
-void audio_music(int track, int fade_ms) {
+void audio_music(Audio& audio, int track, int fade_ms) {
     if (track == kMusicStop) {
         Mix_FadeOutMusic(fade_ms);
-        active_music = nullptr;
+        audio.active_music = nullptr;
         return;
     }
     // The game only asks for -1 and 0..59; anything else would index past
     // the slot table (or, below -1, round toward slot 0).
     if (track < 0 || music_slot(track) >= kMusicSlotCount) return;
-    Mix_Music* music = music_slots[music_slot(track)];
+    Mix_Music* music = audio.music_slots[music_slot(track)];
     if (!music) return;
-    active_music = music;
+    audio.active_music = music;
     Mix_FadeInMusic(music, -1, fade_ms);
 }
 
@@ -103,23 +101,23 @@ void audio_halt() {
     Mix_HaltMusic();
 }
 
-void audio_restore_music(Mix_Music* saved) {
-    if (saved == active_music) return;  // the same track plays on undisturbed
+void audio_restore_music(Audio& audio, Mix_Music* saved) {
+    if (saved == audio.active_music) return;  // the same track plays on undisturbed
     Mix_HaltMusic();
-    active_music = saved;
+    audio.active_music = saved;
     if (saved) Mix_PlayMusic(saved, -1);
 }
 
-void audio_free() {
-    for (Mix_Chunk*& chunk : sound_chunks) {
+void audio_free(Audio& audio) {
+    for (Mix_Chunk*& chunk : audio.sound_chunks) {
         if (chunk) Mix_FreeChunk(chunk);
         chunk = nullptr;
     }
-    for (Mix_Music*& music : music_slots) {
+    for (Mix_Music*& music : audio.music_slots) {
         if (music) Mix_FreeMusic(music);
         music = nullptr;
     }
-    active_music = nullptr;
+    audio.active_music = nullptr;
 }
 
 void audio_close() {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "facts/host_call_args.h"
 #include "map_data.h"
 #include "torvane.h"
 
@@ -410,63 +411,64 @@ int console_call(Console& c, int code, va_list args) {
         c.camera_x = 0;
         c.camera_y = 0;
     }
-    int a[7];
-    auto read = [&](int n) {
-        for (int i = 0; i < n; ++i) a[i] = va_arg(args, int);
+    // Each code's int arguments, in order; PRINT's text is taken first.
+    int a[kHostCallMostIntArgs];
+    auto read = [&]() {
+        for (int i = 0; i < kHostCallIntArgs[code]; ++i) a[i] = va_arg(args, int);
     };
     switch (code) {
         case HOSTCALL_MUSIC:
-            read(3);
-            if (c.services.music) c.services.music(a[0], a[1]);
+            read();
+            if (c.services.music) c.services.music(c.services.owner, a[0], a[1]);
             return 0;
         case HOSTCALL_SPRITE:
-            read(7);
+            read();
             console_sprite(c, a[0], a[1], a[2], a[5]);
             return 0;
         case HOSTCALL_BUTTON:
-            read(1);
-            return c.services.button ? c.services.button(a[0]) : 0;
+            read();
+            return c.services.button ? c.services.button(c.services.owner, a[0]) : 0;
         case HOSTCALL_SOUND:
-            read(1);
-            if (c.services.sound) c.services.sound(a[0]);
+            read();
+            if (c.services.sound) c.services.sound(c.services.owner, a[0]);
             return 0;
         case HOSTCALL_PALETTE:
-            read(2);
+            read();
             palette_set(c, a[0], a[1]);
             return 0;
         case HOSTCALL_PALETTE_RESET:
             palette_reset(c);
             return 0;
         case HOSTCALL_CIRCLE_FILL:
-            read(4);
+            read();
             console_circle_fill(c, a[0], a[1], a[2], a[3]);
             return 0;
         case HOSTCALL_PRINT: {
             const char* text = va_arg(args, const char*);
-            read(3);
+            read();
             console_print(c, text, a[0], a[1], a[2]);
             return 0;
         }
         case HOSTCALL_RECT_FILL:
-            read(5);
+            read();
             console_rect_fill(c, a[0], a[1], a[2], a[3], a[4]);
             return 0;
         case HOSTCALL_LINE:
-            read(5);
+            read();
             console_line(c, a[0], a[1], a[2], a[3], a[4]);
             return 0;
         case HOSTCALL_TILE_GET:
-            read(2);
+            read();
             return console_tile_get(c, a[0], a[1]);
         case HOSTCALL_CAMERA:
-            read(2);
+            read();
             console_camera(c, a[0], a[1]);
             return 0;
         case HOSTCALL_TILE_FLAG:
-            read(2);
+            read();
             return console_tile_flag(c, a[0], a[1]);
         case HOSTCALL_MAP_DRAW:
-            read(7);
+            read();
             console_map_draw(c, a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
             return 0;
         default:

@@ -36,10 +36,12 @@ struct PixelBuffer {
 
 // The host calls that are not drawing: buttons, sounds and music. A null
 // entry answers 0 and does nothing, so a tool without audio leaves them out.
+// Each service is handed owner, the context that answers it.
 struct ConsoleServices {
-    int (*button)(int b) = nullptr;
-    int (*sound)(int n) = nullptr;
-    void (*music)(int track, int fade_ms) = nullptr;
+    void* owner = nullptr;
+    int (*button)(void* owner, int b) = nullptr;
+    int (*sound)(void* owner, int n) = nullptr;
+    void (*music)(void* owner, int track, int fade_ms) = nullptr;
 };
 
 struct Console {

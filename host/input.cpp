@@ -6,11 +6,6 @@
 #include "key_bindings.h"
 #include "overlay.h"
 
-uint16_t button_state;
-uint16_t previous_button_state;
-SDL_GameController* game_controller;
-int controller_attempts = kControllerAttempts;
-
 namespace {
 
 const char* const kActionNames[INPUT_ACTION_COUNT] = {
@@ -49,10 +44,11 @@ bool rising(uint16_t now, uint16_t previous, InputAction action) {
 }
 
 // Returns false when the open failed: nothing is sampled this frame then.
-bool discover_controller() {
+bool discover_controller(Input& input) {
+    SDL_GameController*& game_controller = input.game_controller;
     if (game_controller) return true;
-    if (controller_attempts == 0) return false;
-    --controller_attempts;
+    if (input.controller_attempts == 0) return false;
+    --input.controller_attempts;
     const int count = SDL_NumJoysticks();
     printf("sdl reports %i controllers\n", count);
     for (int index = 0; index < count; ++index) {
@@ -69,23 +65,19 @@ bool discover_controller() {
     return false;
 }
 
-void sample_controller() {
+void sample_controller(Input& input) {
+    SDL_GameController* game_controller = input.game_controller;
     uint32_t pressed = 0;
     for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX && b < 32; ++b) {
         if (SDL_GameControllerGetButton(game_controller, static_cast<SDL_GameControllerButton>(b)))
             pressed |= 1u << b;
     }
-    button_state |= mapped_buttons(controller_map, pressed);
-    button_state |= stick_buttons(SDL_GameControllerGetAxis(game_controller, SDL_CONTROLLER_AXIS_LEFTX),
-                                  SDL_GameControllerGetAxis(game_controller, SDL_CONTROLLER_AXIS_LEFTY));
+    input.button_state |= mapped_buttons(input.controller_map, pressed);
+    input.button_state |= stick_buttons(SDL_GameControllerGetAxis(game_controller, SDL_CONTROLLER_AXIS_LEFTX),
+                                        SDL_GameControllerGetAxis(game_controller, SDL_CONTROLLER_AXIS_LEFTY));
 }
 
 }  // namespace
-
-ControllerMapping controller_map[kControllerMapSize] = {
-    kDefaultMap[0], kDefaultMap[1], kDefaultMap[2], kDefaultMap[3], kDefaultMap[4],  kDefaultMap[5],
-    kDefaultMap[6], kDefaultMap[7], kDefaultMap[8], kDefaultMap[9], kDefaultMap[10],
-};
 
 const char* input_action_name(int action) {
     if (action < 0 || action >= INPUT_ACTION_COUNT) return nullptr;
@@ -98,11 +90,11 @@ uint16_t input_action_from_name(const char* word) {
     return INPUT_NONE;
 }
 
-int input_button(int b) { return (button_state >> (static_cast<unsigned>(b) & 31u)) & 1; }
+int input_button(const Input& input, int b) { return (input.button_state >> (static_cast<unsigned>(b) & 31u)) & 1; }
 
-void input_begin_frame() {
-    previous_button_state = button_state;
-    button_state = 0;
+void input_begin_frame(Input& input) {
+    input.previous_button_state = input.button_state;
+    input.button_state = 0;
 }
 
 uint16_t keyboard_buttons(const Uint8* keys, int numkeys) {
@@ -113,10 +105,10 @@ uint16_t keyboard_buttons(const Uint8* keys, int numkeys) {
     return buttons;
 }
 
-void input_read_keyboard() {
+void input_read_keyboard(Input& input) {
     int numkeys = 0;
     const Uint8* keys = SDL_GetKeyboardState(&numkeys);
-    button_state |= keyboard_buttons(keys, numkeys);
+    input.button_state |= keyboard_buttons(keys, numkeys);
 }
 
 uint16_t stick_buttons(int16_t x, int16_t y) {
@@ -138,8 +130,8 @@ uint16_t mapped_buttons(const ControllerMapping map[kControllerMapSize], uint32_
     return buttons;
 }
 
-void controller_update() {
-    if (discover_controller()) sample_controller();
+void controller_update(Input& input) {
+    if (discover_controller(input)) sample_controller(input);
 }
 
 uint16_t controller_action(uint16_t now, uint16_t previous, bool have_saved_state) {
@@ -198,17 +190,17 @@ const char* input_cfg_path() {
     return path ? path : kInputCfgFile;
 }
 
-void load_input_cfg() {
+void load_input_cfg(Input& input) {
     const char* path = input_cfg_path();
     if (FILE* file = fopen(path, "r")) {
         // One that opens but cannot be read is not replaced either.
-        read_input_cfg(file, controller_map);
+        read_input_cfg(file, input.controller_map);
         fclose(file);
         return;
     }
     FILE* file = fopen(path, "w");
     if (!file) return;
     printf("creating %s with default button mappings\n", kInputCfgFile);
-    write_input_cfg(file, controller_map);
+    write_input_cfg(file, input.controller_map);
     fclose(file);
 }

@@ -6,9 +6,6 @@
 
 #include "console.h"
 
-char notice_text[kNoticeSize] = "";
-int notice_timer = 0;
-
 void log_error(const char* format, ...) {
     va_list args;
     va_start(args, format);
@@ -16,29 +13,29 @@ void log_error(const char* format, ...) {
     va_end(args);
 }
 
-void show_notice(const char* format, ...) {
+void show_notice(Notice& notice, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    vsnprintf(notice_text, kNoticeSize, format, args);
+    vsnprintf(notice.text, kNoticeSize, format, args);
     va_end(args);
-    notice_text[kNoticeSize - 1] = '\0';
-    printf("%s\n", notice_text);
+    notice.text[kNoticeSize - 1] = '\0';
+    printf("%s\n", notice.text);
     fflush(stdout);
-    notice_timer = kNoticeFrames;
+    notice.timer = kNoticeFrames;
 }
 
 int notice_row(int timer) { return timer >= 11 ? 120 : 131 - timer; }
 
 // Both overlays draw straight into the picture: no camera, whatever the
 // draw palette holds now.
-void draw_notice(Console& c) {
-    if (notice_timer <= 0) return;
-    const int row = notice_row(notice_timer);
-    notice_timer -= 1;
-    const int n = static_cast<int>(strlen(notice_text));
+void draw_notice(Console& c, Notice& notice) {
+    if (notice.timer <= 0) return;
+    const int row = notice_row(notice.timer);
+    notice.timer -= 1;
+    const int n = static_cast<int>(strlen(notice.text));
     fill_rect(c, 2, row - 2, 4 * n + 3, 9, 6);
     fill_rect(c, 3, row - 1, 4 * n + 1, 7, 0);
-    draw_text(c, notice_text, 4, row, 7);
+    draw_text(c, notice.text, 4, row, 7);
 }
 
 void draw_pause_box(Console& c) {

@@ -8,22 +8,26 @@ struct Console;
 constexpr int kNoticeSize = 200;
 constexpr int kNoticeFrames = 30;
 
-extern char notice_text[kNoticeSize];
-extern int notice_timer;
+// The line shown over the picture after a hotkey, and how many more frames
+// it stays.
+struct Notice {
+    char text[kNoticeSize] = "";
+    int timer = 0;
+};
 
 // Writes to standard error.
 void log_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Formats the notice (at most 199 characters), prints it as a line on
 // standard output and shows it for 30 frames.
-void show_notice(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void show_notice(Notice& notice, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // The row of the notice's text for a timer value: 120 for the first 20
 // frames, then one pixel lower each frame.
 int notice_row(int timer);
 
 // When a notice is showing: draws it and counts its timer down.
-void draw_notice(Console& c);
+void draw_notice(Console& c, Notice& notice);
 
 // The "paused" box at the top of the picture.
 void draw_pause_box(Console& c);

@@ -15,7 +15,7 @@
 #include "facts/sounds.h"
 #include "key_bindings.h"
 #include "overlay.h"
-#include "playback.h"
+#include "playback_file.h"
 #include "sheet_reader.h"
 #include "torvane.h"
 
@@ -36,6 +36,7 @@ struct WebHost {
     Console console;
     uint16_t buttons = 0;
     bool paused = false;
+    Notice notice;
     std::vector<unsigned char> start_snapshot;
     std::vector<unsigned char> saved_snapshot;
     // Playback: the file's text, read through the host's reader.
@@ -48,12 +49,14 @@ struct WebHost {
 // The page runs one game: the library's state is one static block too.
 WebHost web;
 
-int answer_button(int b) { return (web.buttons >> (static_cast<unsigned>(b) & 31u)) & 1; }
-int play_sound(int n) {
+int answer_button(void* owner, int b) {
+    return (static_cast<const WebHost*>(owner)->buttons >> (static_cast<unsigned>(b) & 31u)) & 1;
+}
+int play_sound(void*, int n) {
     page_sound(n);
     return 0;
 }
-void play_music(int track, int fade_ms) { page_music(track, fade_ms); }
+void play_music(void*, int track, int fade_ms) { page_music(track, fade_ms); }
 
 void fresh_console() {
     const bool shake = web.console.screenshake_enabled;
@@ -61,6 +64,7 @@ void fresh_console() {
     web.console.screenshake_enabled = shake;
     web.console.sprite_sheet = web.sprite_sheet.view();
     web.console.font_sheet = web.font_sheet.view();
+    web.console.services.owner = &web;
     web.console.services.button = answer_button;
     web.console.services.sound = play_sound;
     web.console.services.music = play_music;
@@ -77,7 +81,7 @@ void close_playback() {
 void restart(uint32_t seed) {
     web.paused = false;
     web.frames_run = 0;
-    notice_timer = 0;
+    web.notice.timer = 0;
     fresh_console();
     Torvane_VC_load_state(web.start_snapshot.data());
     Torvane_VC_seed_rng(seed);
@@ -138,7 +142,7 @@ EMSCRIPTEN_KEEPALIVE void web_frame(int buttons) {
     } else {
         draw_pause_box(web.console);
     }
-    draw_notice(web.console);
+    draw_notice(web.console, web.notice);
 }
 
 // Steps taken since the game (or the playback) began; a playback's frame n
@@ -152,19 +156,19 @@ EMSCRIPTEN_KEEPALIVE void web_pause_toggle() { web.paused = !web.paused; }
 
 EMSCRIPTEN_KEEPALIVE void web_screenshake_toggle() {
     web.console.screenshake_enabled = !web.console.screenshake_enabled;
-    show_notice("screenshake: %s", web.console.screenshake_enabled ? "on" : "off");
+    show_notice(web.notice, "screenshake: %s", web.console.screenshake_enabled ? "on" : "off");
 }
 
 EMSCRIPTEN_KEEPALIVE void web_save_state() {
     web.saved_snapshot.resize(Torvane_VC_state_size());
-    show_notice("save state");
+    show_notice(web.notice, "save state");
     Torvane_VC_save_state(web.saved_snapshot.data());
 }
 
 // 1 when a state was loaded (the page then restores the music saved with it).
 EMSCRIPTEN_KEEPALIVE int web_load_state() {
     if (web.saved_snapshot.empty()) return 0;
-    show_notice("load state");
+    show_notice(web.notice, "load state");
     web.paused = false;
     Torvane_VC_load_state(web.saved_snapshot.data());
     return 1;
@@ -174,7 +178,7 @@ EMSCRIPTEN_KEEPALIVE int web_load_state() {
 EMSCRIPTEN_KEEPALIVE void web_reset(uint32_t seed) {
     close_playback();
     restart(seed);
-    show_notice("reset");
+    show_notice(web.notice, "reset");
 }
 
 // Plays back a file's text (taken, and freed here) from the start, exactly

@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-// Two files share the name playback.h: the host's reader and the toolkit's.
-#include "../../host/playback.h"
+#include "playback_file.h"
 #include "../../tools/tas/playback.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

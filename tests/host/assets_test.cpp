@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "assets.h"
+#include "audio.h"
 #include "console.h"
 #include "picture_support.h"
 
@@ -183,11 +184,11 @@ TEST_F(TempDataDir, AFileThatIsNotABmpIsReportedLikeAMissingOne) {
 TEST_F(TempDataDir, LoadingShowsThePictureThenLoadsBothSheetsWithProgressLines) {
     save_eight_bit_bmp("data/gfx.bmp", {{1, 2}});
     TestConsole t;
-    static int presents;
-    presents = 0;
+    Audio audio;
+    int presents = 0;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    load_assets(t.c, t.sheets, [] { ++presents; });
+    load_assets(t.c, t.sheets, audio, [](void* count) { ++*static_cast<int*>(count); }, &presents);
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(presents, 1);
@@ -198,6 +199,7 @@ TEST_F(TempDataDir, LoadingShowsThePictureThenLoadsBothSheetsWithProgressLines) 
     EXPECT_EQ(t.sheets.font, nullptr);
     EXPECT_EQ(t.c.sprite_sheet.pixels, t.sheets.sprites->pixels) << "the console draws from the loaded sheet";
     EXPECT_EQ(t.c.font_sheet.pixels, nullptr);
+    audio_free(audio);
 }
 
 TEST(LoadingPicture, IsA202ByteBmpOfTheWordLoadingCopiedUnscaled) {

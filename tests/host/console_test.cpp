@@ -569,27 +569,30 @@ TEST(ConsoleTiles, LayerTestsMatchTheShippedFlagTable) {
 }
 
 TEST_F(ConsoleDrawing, NonDrawingCodesGoToTheServicesAndUnknownCodesAnswerZero) {
-    static int last_sound, last_track, last_fade, asked;
-    c().services.button = [](int b) {
-        asked = b;
+    struct Heard {
+        int sound = 0, track = 0, fade = 0, asked = 0;
+    } heard;
+    c().services.owner = &heard;
+    c().services.button = [](void* owner, int b) {
+        static_cast<Heard*>(owner)->asked = b;
         return b == 4 ? 1 : 0;
     };
-    c().services.sound = [](int n) {
-        last_sound = n;
+    c().services.sound = [](void* owner, int n) {
+        static_cast<Heard*>(owner)->sound = n;
         return 0;
     };
-    c().services.music = [](int track, int fade) {
-        last_track = track;
-        last_fade = fade;
+    c().services.music = [](void* owner, int track, int fade) {
+        static_cast<Heard*>(owner)->track = track;
+        static_cast<Heard*>(owner)->fade = fade;
     };
     EXPECT_EQ(host_call(HOSTCALL_BUTTON, 4), 1);
-    EXPECT_EQ(asked, 4);
+    EXPECT_EQ(heard.asked, 4);
     EXPECT_EQ(host_call(HOSTCALL_BUTTON, 5), 0);
     EXPECT_EQ(host_call(HOSTCALL_SOUND, 38), 0);
-    EXPECT_EQ(last_sound, 38);
+    EXPECT_EQ(heard.sound, 38);
     EXPECT_EQ(host_call(HOSTCALL_MUSIC, 10, 500, 7), 0);
-    EXPECT_EQ(last_track, 10);
-    EXPECT_EQ(last_fade, 500);
+    EXPECT_EQ(heard.track, 10);
+    EXPECT_EQ(heard.fade, 500);
     EXPECT_EQ(host_call(14, 1, 2, 3), 0);
     EXPECT_EQ(host_call(-1, 1, 2, 3), 0);
     EXPECT_EQ(whole(), blank());

@@ -136,6 +136,17 @@ if start "$dir"; then
         head -n "$lines" "$dir/out.txt" | diff -u "$expected" -
     fi
     import -window "$win" "$work/title.png"
+    # A line printed between frames reaches the log while the game runs,
+    # not only when it exits.
+    for i in $(seq 1 30); do
+        grep -qx "sdl reports 0 controllers" "$dir/out.txt" && break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null && grep -qx "sdl reports 0 controllers" "$dir/out.txt"; then
+        pass "log lines arrive while the game runs"
+    else
+        fail "no controller line in the log while the game runs"
+    fi
     if [ -n "$helper" ]; then
         "$helper" close "$win"
         finish

@@ -16,6 +16,7 @@
 #include "assets.h"
 #include "console.h"
 #include "console_sdl.h"
+#include "facts/playback.h"
 #include "torvane.h"
 
 namespace {
@@ -24,7 +25,7 @@ int frame_number = 0;
 
 // Right, with a jump every 15 frames and an up-right dash every 45: enough
 // to leave the title, climb, die and respawn.
-int scripted_button(int b) {
+int scripted_button(void*, int b) {
     const int f = frame_number;
     int word = 2;
     if (f % 15 < 3) word |= 16;
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
     use_sheets(console, sheets);
     console_install(&console);
     Torvane_VC_set_call_func(host_call);
-    Torvane_VC_seed_rng(8);
+    Torvane_VC_seed_rng(kPlaybackSeed);
     Torvane_VC_begin();
 
     std::vector<double> render_ms;

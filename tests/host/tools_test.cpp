@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "console.h"
-#include "host_tools.h"
+#include "frame_pacing.h"
+#include "host.h"
+#include "hotkeys.h"
 #include "overlay.h"
 #include "picture_support.h"
 #include "torvane.h"
@@ -26,13 +28,11 @@ FILE* text_file(const char* text) {
 
 // The button words of the first n playback frames.
 std::vector<int> playback_run(const char* text, int n) {
-    host_tools_reset();
-    FILE* f = text_file(text);
-    playback_file = f;
+    PlaybackCursor playback;
+    playback.file = text_file(text);
     std::vector<int> words;
-    for (int i = 0; i < n; ++i) words.push_back(playback_buttons());
-    host_tools_reset();
-    fclose(f);
+    for (int i = 0; i < n; ++i) words.push_back(playback_next(playback));
+    fclose(playback.file);
     return words;
 }
 
@@ -76,31 +76,25 @@ TEST(Playback, FileFormatCases) {
 }
 
 TEST(Playback, AnUnopenableFileIsReportedAndPlayIsNormal) {
-    host_tools_reset();
+    PlaybackCursor playback;
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(playback_open("/nonexistent-dir/run.txt"));
+    EXPECT_FALSE(playback_open(playback, "/nonexistent-dir/run.txt"));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "couldn't open TAS file '/nonexistent-dir/run.txt': No such file or directory\n");
-    EXPECT_EQ(playback_file, nullptr);
+    EXPECT_EQ(playback.file, nullptr);
 }
 
 // The game running on a small headless console, as the program runs it.
 class HostedGame : public ::testing::Test {
 protected:
     void SetUp() override {
-        host_tools_reset();
-        notice_timer = 0;
-        notice_text[0] = '\0';
         console_install(&t_.c);
         Torvane_VC_set_call_func(host_call);
-        take_start_snapshot();
-        Torvane_VC_seed_rng(8);
+        take_start_snapshot(host_.saves);
+        Torvane_VC_seed_rng(kPlaybackSeed);
         Torvane_VC_begin();
     }
-    void TearDown() override {
-        host_tools_reset();
-        console_install(nullptr);
-    }
+    void TearDown() override { console_install(nullptr); }
     static void run(int frames) {
         for (int i = 0; i < frames; ++i) {
             Torvane_VC_step();
@@ -122,34 +116,35 @@ protected:
         return out;
     }
     TestConsole t_;
+    Host host_;
 };
 
 TEST_F(HostedGame, LoadBeforeAnySaveDoesNothing) {
     run(3);
     const auto before = state();
     testing::internal::CaptureStdout();
-    load_state();
+    load_state(host_);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(notice_timer, 0);
+    EXPECT_EQ(host_.notice.timer, 0);
     EXPECT_EQ(state(), before);
 }
 
 TEST_F(HostedGame, SaveThenLoadBringsTheGameBackAndRunsOnIdentically) {
     run(5);
     testing::internal::CaptureStdout();
-    save_state();
+    save_state(host_);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "save state\n");
-    ASSERT_NE(saved_snapshot, nullptr);
+    ASSERT_NE(host_.saves.saved_snapshot, nullptr);
     const auto saved = state();
     const auto first_pictures = pictures(20);
     ASSERT_NE(first_pictures.front(), first_pictures.back()) << "the title should move";
     EXPECT_NE(state(), saved);
 
     testing::internal::CaptureStdout();
-    load_state();
+    load_state(host_);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "load state\n");
-    EXPECT_STREQ(notice_text, "load state");
-    EXPECT_EQ(notice_timer, 30);
+    EXPECT_STREQ(host_.notice.text, "load state");
+    EXPECT_EQ(host_.notice.timer, 30);
     EXPECT_EQ(state(), saved);
     // Object ids are not in the block and go on counting, so compare what
     // the frames draw rather than the state bytes.
@@ -157,23 +152,23 @@ TEST_F(HostedGame, SaveThenLoadBringsTheGameBackAndRunsOnIdentically) {
 
     // The slot can be loaded again and again; a new save overwrites it.
     testing::internal::CaptureStdout();
-    load_state();
-    save_state();
+    load_state(host_);
+    save_state(host_);
     run(1);
-    load_state();
+    load_state(host_);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(state(), saved);
 }
 
 TEST_F(HostedGame, LoadingWhilePausedLeavesThePause) {
     testing::internal::CaptureStdout();
-    save_state();
-    pause_toggle();
-    ASSERT_TRUE(paused);
-    load_state();
+    save_state(host_);
+    pause_toggle(host_);
+    ASSERT_TRUE(host_.paused);
+    load_state(host_);
     testing::internal::GetCapturedStdout();
-    EXPECT_FALSE(paused);
-    EXPECT_STREQ(notice_text, "load state");
+    EXPECT_FALSE(host_.paused);
+    EXPECT_STREQ(host_.notice.text, "load state");
 }
 
 TEST_F(HostedGame, HoldingF9ForThirtyFramesResetsAndReleasingRestartsTheCount) {
@@ -181,43 +176,43 @@ TEST_F(HostedGame, HoldingF9ForThirtyFramesResetsAndReleasingRestartsTheCount) {
     std::vector<Uint8> held(numkeys, 0), released(numkeys, 0);
     held[SDL_SCANCODE_F9] = 1;
     run(10);
-    pause_toggle();
+    pause_toggle(host_);
     const auto before = state();
     testing::internal::CaptureStdout();
-    for (int i = 0; i < 20; ++i) check_reset_key(held.data(), numkeys);
-    check_reset_key(released.data(), numkeys);
-    for (int i = 0; i < 29; ++i) check_reset_key(held.data(), numkeys);
+    for (int i = 0; i < 20; ++i) check_reset_key(host_, held.data(), numkeys);
+    check_reset_key(host_, released.data(), numkeys);
+    for (int i = 0; i < 29; ++i) check_reset_key(host_, held.data(), numkeys);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "29 held frames do nothing";
     EXPECT_EQ(state(), before);
-    EXPECT_TRUE(paused);
+    EXPECT_TRUE(host_.paused);
 
     testing::internal::CaptureStdout();
-    check_reset_key(held.data(), numkeys);
+    check_reset_key(host_, held.data(), numkeys);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "reset\n");
-    EXPECT_FALSE(paused);
-    EXPECT_EQ(reset_hold_frames, 0);
+    EXPECT_FALSE(host_.paused);
+    EXPECT_EQ(host_.saves.reset_hold_frames, 0);
     // The clock and the death burst come back from the start image; begin
     // set up the title again.
     const auto after = state();
     EXPECT_NE(after, before);
-    std::vector<unsigned char> pristine(start_snapshot, start_snapshot + Torvane_VC_state_size());
+    std::vector<unsigned char> pristine(host_.saves.start_snapshot, host_.saves.start_snapshot + Torvane_VC_state_size());
     EXPECT_EQ(memcmp(after.data() + 72, pristine.data() + 72, 14), 0) << "clock and death count";
 
     // Held on, it resets again every 30 frames.
     testing::internal::CaptureStdout();
-    for (int i = 0; i < 30; ++i) check_reset_key(held.data(), numkeys);
+    for (int i = 0; i < 30; ++i) check_reset_key(host_, held.data(), numkeys);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "reset\n");
 }
 
 TEST_F(HostedGame, WithoutAStartImageF9DoesNothing) {
-    SDL_free(start_snapshot);
-    start_snapshot = nullptr;
+    SDL_free(host_.saves.start_snapshot);
+    host_.saves.start_snapshot = nullptr;
     std::vector<Uint8> held(SDL_NUM_SCANCODES, 0);
     held[SDL_SCANCODE_F9] = 1;
     testing::internal::CaptureStdout();
-    for (int i = 0; i < 60; ++i) check_reset_key(held.data(), SDL_NUM_SCANCODES);
+    for (int i = 0; i < 60; ++i) check_reset_key(host_, held.data(), SDL_NUM_SCANCODES);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(reset_hold_frames, 0);
+    EXPECT_EQ(host_.saves.reset_hold_frames, 0);
 }
 
 class Hotkeys : public HostedGame {
@@ -226,7 +221,7 @@ protected:
         std::vector<Uint8> keys(SDL_NUM_SCANCODES, 0);
         for (SDL_Scancode h : held) keys[h] = 1;
         keys[key] = 1;
-        handle_hotkey(key, keys.data(), SDL_NUM_SCANCODES, t_.c);
+        handle_hotkey(host_, t_.c, key, keys.data(), SDL_NUM_SCANCODES);
     }
 };
 
@@ -236,7 +231,7 @@ TEST_F(Hotkeys, SaveAndLoadNeedLeftShift) {
     press(SDL_SCANCODE_S);
     press(SDL_SCANCODE_S, {SDL_SCANCODE_RSHIFT});
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(saved_snapshot, nullptr);
+    EXPECT_EQ(host_.saves.saved_snapshot, nullptr);
     testing::internal::CaptureStdout();
     press(SDL_SCANCODE_S, {SDL_SCANCODE_LSHIFT});
     press(SDL_SCANCODE_D);
@@ -254,33 +249,32 @@ TEST_F(Hotkeys, ScreenShakePauseFullScreenAndQuit) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "screenshake: off\nscreenshake: on\n");
 
     press(SDL_SCANCODE_ESCAPE);
-    EXPECT_TRUE(paused);
+    EXPECT_TRUE(host_.paused);
     press(SDL_SCANCODE_ESCAPE);
-    EXPECT_FALSE(paused);
+    EXPECT_FALSE(host_.paused);
 
     // F11 while Escape or left shift is held changes nothing; without a
     // window the switch flips but the call fails, so no notice.
     testing::internal::CaptureStdout();
     press(SDL_SCANCODE_F11, {SDL_SCANCODE_ESCAPE});
     press(SDL_SCANCODE_F11, {SDL_SCANCODE_LSHIFT});
-    EXPECT_EQ(fullscreen, 0);
+    EXPECT_EQ(host_.fullscreen, 0);
     press(SDL_SCANCODE_F11, {SDL_SCANCODE_RSHIFT});
-    EXPECT_EQ(fullscreen, 1);
+    EXPECT_EQ(host_.fullscreen, 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 
     press(SDL_SCANCODE_A);
     press(SDL_SCANCODE_F9);
-    EXPECT_FALSE(quit_requested);
+    EXPECT_FALSE(host_.quit_requested);
     press(SDL_SCANCODE_DELETE);
-    EXPECT_TRUE(quit_requested);
+    EXPECT_TRUE(host_.quit_requested);
 }
 
 TEST(Pacing, BudgetsRun33_33_34AndALateFrameIsNotCaughtUp) {
-    host_tools_reset();
+    FramePacer pacer;
     std::vector<uint32_t> delays;
-    for (uint32_t elapsed : {0u, 10u, 10u, 40u, 5u, 34u, 33u, 33u, 0u}) delays.push_back(pace_delay(elapsed));
+    for (uint32_t elapsed : {0u, 10u, 10u, 40u, 5u, 34u, 33u, 33u, 0u}) delays.push_back(pace_delay(pacer, elapsed));
     EXPECT_EQ(delays, (std::vector<uint32_t>{33, 23, 24, 0, 28, 0, 0, 0, 34}));
-    host_tools_reset();
 }
 
 TEST(StartFullScreen, MarkerFileOrAnyNonEmptyVariableTogglesOnce) {
@@ -297,31 +291,30 @@ TEST(StartFullScreen, MarkerFileOrAnyNonEmptyVariableTogglesOnce) {
         {false, nullptr, 0}, {false, "", 0}, {false, "0", 1}, {false, "yes", 1}, {true, nullptr, 1}, {true, "1", 1},
     };
     for (const auto& k : cases) {
-        host_tools_reset();
+        Host host;
         if (k.marker) fclose(fopen("bramvik-start-fullscreen.txt", "w"));
         if (k.variable) {
             setenv("BRAMVIK_START_FULLSCREEN", k.variable, 1);
         } else {
             unsetenv("BRAMVIK_START_FULLSCREEN");
         }
-        apply_start_fullscreen();
-        EXPECT_EQ(fullscreen, k.expected) << k.marker << " " << (k.variable ? k.variable : "(unset)");
+        apply_start_fullscreen(host);
+        EXPECT_EQ(host.fullscreen, k.expected) << k.marker << " " << (k.variable ? k.variable : "(unset)");
         remove("bramvik-start-fullscreen.txt");
     }
     unsetenv("BRAMVIK_START_FULLSCREEN");
-    host_tools_reset();
     ASSERT_EQ(chdir(old_cwd), 0);
     rmdir(dir);
 }
 
 TEST(Notice, KeepsAtMost199CharactersAndPrintsThemAsALine) {
     const std::string long_text(300, 'x');
+    Notice notice;
     testing::internal::CaptureStdout();
-    show_notice("%s", long_text.c_str());
+    show_notice(notice, "%s", long_text.c_str());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(199, 'x') + "\n");
-    EXPECT_EQ(strlen(notice_text), 199u);
-    EXPECT_EQ(notice_timer, 30);
-    notice_timer = 0;
+    EXPECT_EQ(strlen(notice.text), 199u);
+    EXPECT_EQ(notice.timer, 30);
 }
 
 TEST(Notice, StandsTwentyFramesThenSlidesDownTen) {
@@ -342,11 +335,12 @@ TEST(Notice, IsDrawnInABoxWithoutCameraAndCountsDown) {
     t.set_sheets(nullptr, dot_font());
     t.c.camera_x = 5;
     t.c.camera_y = 5;
+    Notice notice;
     testing::internal::CaptureStdout();
-    show_notice("ab");
+    show_notice(notice, "ab");
     testing::internal::GetCapturedStdout();
-    draw_notice(t.c);
-    EXPECT_EQ(notice_timer, 29);
+    draw_notice(t.c, notice);
+    EXPECT_EQ(notice.timer, 29);
     EXPECT_EQ(region(t.c.picture, 1, 117, 13, 11),
               ".............\n"
               ".66666666666.\n"
@@ -362,14 +356,14 @@ TEST(Notice, IsDrawnInABoxWithoutCameraAndCountsDown) {
     // Near the end it slides below the picture: row 129 shows only the
     // box's top, row 130 nothing, and then the notice is gone.
     clear_picture(t.c.picture);
-    notice_timer = 2;
-    draw_notice(t.c);
-    EXPECT_EQ(notice_timer, 1);
+    notice.timer = 2;
+    draw_notice(t.c, notice);
+    EXPECT_EQ(notice.timer, 1);
     EXPECT_EQ(region(t.c.picture, 1, 126, 13, 2), ".............\n.66666666666.");
     clear_picture(t.c.picture);
-    draw_notice(t.c);
-    EXPECT_EQ(notice_timer, 0);
-    draw_notice(t.c);
+    draw_notice(t.c, notice);
+    EXPECT_EQ(notice.timer, 0);
+    draw_notice(t.c, notice);
     EXPECT_EQ(region(t.c.picture, 0, 100, 20, 28).find_first_not_of(".\n"), std::string::npos);
 }
 

@@ -114,6 +114,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 // snd5.wav and mus30.ogg, plus snd10.wav, which is no sound of the game.
 class Audio : public ::testing::Test {
 protected:
+    ::Audio audio_;
     static void SetUpTestSuite() {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
@@ -142,16 +143,16 @@ protected:
 
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        load_sounds();
-        load_music();
+        load_sounds(audio_);
+        load_music(audio_);
         out_ = testing::internal::GetCapturedStdout();
         err_ = testing::internal::GetCapturedStderr();
-        active_music = nullptr;
+        audio_.active_music = nullptr;
     }
 
     void TearDown() override {
         audio_halt();
-        audio_free();
+        audio_free(audio_);
         ASSERT_EQ(chdir(old_cwd_), 0);
         for (const std::string& name : files_) unlink((dir_ + "/data/" + name).c_str());
         rmdir((dir_ + "/data").c_str());
@@ -184,77 +185,77 @@ TEST_F(Audio, OnlyTheListedSoundNumbersFillTheirSlots) {
     for (int n = 0; n < kSoundSlotCount; ++n) {
         bool listed = false;
         for (int m : kLoadedSounds) listed = listed || m == n;
-        EXPECT_EQ(sound_chunks[n] != nullptr, listed && n != 5) << "sound " << n;
+        EXPECT_EQ(audio_.sound_chunks[n] != nullptr, listed && n != 5) << "sound " << n;
     }
     for (int k = 0; k < kMusicSlotCount; ++k)
-        EXPECT_EQ(music_slots[k] != nullptr, k != 3 && k != 5) << "music slot " << k;
+        EXPECT_EQ(audio_.music_slots[k] != nullptr, k != 3 && k != 5) << "music slot " << k;
 }
 
 TEST_F(Audio, SoundPlaysOnlyFromAFilledSlotInRange) {
-    const int channel = audio_sound(0);
+    const int channel = audio_sound(audio_, 0);
     ASSERT_GE(channel, 0);
     EXPECT_TRUE(Mix_Playing(channel));
-    EXPECT_EQ(Mix_GetChunk(channel), sound_chunks[0]);
+    EXPECT_EQ(Mix_GetChunk(channel), audio_.sound_chunks[0]);
     audio_halt();
 
     // 10 has a file but is not a sound of the game; 5 failed to load.
-    for (int n : {10, 5, 63, 64, -1, 1000, INT_MIN, INT_MAX}) EXPECT_EQ(audio_sound(n), -1) << "sound " << n;
+    for (int n : {10, 5, 63, 64, -1, 1000, INT_MIN, INT_MAX}) EXPECT_EQ(audio_sound(audio_, n), -1) << "sound " << n;
     EXPECT_EQ(Mix_Playing(-1), 0);
 }
 
 TEST_F(Audio, SoundIsDroppedWhenEveryChannelIsBusy) {
     const int channels = Mix_AllocateChannels(-1);
-    for (int i = 0; i < channels; ++i) ASSERT_GE(audio_sound(0), 0);
-    EXPECT_EQ(audio_sound(0), -1);
+    for (int i = 0; i < channels; ++i) ASSERT_GE(audio_sound(audio_, 0), 0);
+    EXPECT_EQ(audio_sound(audio_, 0), -1);
 }
 
 TEST_F(Audio, MusicTrackPicksSlotTrackOverTenAndEmptySlotsChangeNothing) {
-    audio_music(23, 0);
-    EXPECT_EQ(active_music, music_slots[2]);
+    audio_music(audio_, 23, 0);
+    EXPECT_EQ(audio_.active_music, audio_.music_slots[2]);
     EXPECT_TRUE(Mix_PlayingMusic());
 
     // Slot 5 is never loaded, slot 3 failed; tracks outside -1..59 are no tracks.
     for (int track : {50, 59, 30, 60, 99, INT_MAX, -2, -9, INT_MIN}) {
-        audio_music(track, 0);
-        EXPECT_EQ(active_music, music_slots[2]) << "track " << track;
+        audio_music(audio_, track, 0);
+        EXPECT_EQ(audio_.active_music, audio_.music_slots[2]) << "track " << track;
     }
 
-    audio_music(15, 500);
-    EXPECT_EQ(active_music, music_slots[1]);
+    audio_music(audio_, 15, 500);
+    EXPECT_EQ(audio_.active_music, audio_.music_slots[1]);
     EXPECT_EQ(Mix_FadingMusic(), MIX_FADING_IN);
 }
 
 TEST_F(Audio, TrackMinusOneStopsTheMusicAndClearsActiveMusic) {
-    audio_music(0, 0);
-    audio_music(-1, 500);
-    EXPECT_EQ(active_music, nullptr);
+    audio_music(audio_, 0, 0);
+    audio_music(audio_, -1, 500);
+    EXPECT_EQ(audio_.active_music, nullptr);
     EXPECT_EQ(Mix_FadingMusic(), MIX_FADING_OUT);
 
-    audio_music(40, 0);
-    EXPECT_EQ(active_music, music_slots[4]);
-    audio_music(-1, 0);
-    EXPECT_EQ(active_music, nullptr);
+    audio_music(audio_, 40, 0);
+    EXPECT_EQ(audio_.active_music, audio_.music_slots[4]);
+    audio_music(audio_, -1, 0);
+    EXPECT_EQ(audio_.active_music, nullptr);
     EXPECT_FALSE(Mix_PlayingMusic());
 }
 
 TEST_F(Audio, RestoringMusicRestartsOnlyADifferentTrack) {
-    audio_music(0, 500);
-    audio_restore_music(music_slots[0]);
+    audio_music(audio_, 0, 500);
+    audio_restore_music(audio_, audio_.music_slots[0]);
     EXPECT_EQ(Mix_FadingMusic(), MIX_FADING_IN) << "the same track is left alone";
 
-    audio_restore_music(music_slots[2]);
-    EXPECT_EQ(active_music, music_slots[2]);
+    audio_restore_music(audio_, audio_.music_slots[2]);
+    EXPECT_EQ(audio_.active_music, audio_.music_slots[2]);
     EXPECT_TRUE(Mix_PlayingMusic());
     EXPECT_EQ(Mix_FadingMusic(), MIX_NO_FADING);
 
-    audio_restore_music(nullptr);
-    EXPECT_EQ(active_music, nullptr);
+    audio_restore_music(audio_, nullptr);
+    EXPECT_EQ(audio_.active_music, nullptr);
     EXPECT_FALSE(Mix_PlayingMusic());
 }
 
 TEST_F(Audio, PauseResumeAndHaltReachChannelsAndMusic) {
-    audio_music(10, 0);
-    const int channel = audio_sound(0);
+    audio_music(audio_, 10, 0);
+    const int channel = audio_sound(audio_, 0);
     ASSERT_GE(channel, 0);
 
     audio_pause();
@@ -267,34 +268,47 @@ TEST_F(Audio, PauseResumeAndHaltReachChannelsAndMusic) {
     audio_halt();
     EXPECT_EQ(Mix_Playing(-1), 0);
     EXPECT_FALSE(Mix_PlayingMusic());
-    EXPECT_EQ(active_music, music_slots[1]) << "a halt is not a request of the game";
+    EXPECT_EQ(audio_.active_music, audio_.music_slots[1]) << "a halt is not a request of the game";
 }
 
 TEST_F(Audio, FreeEmptiesEverySlot) {
-    audio_music(0, 0);
+    audio_music(audio_, 0, 0);
     audio_halt();
-    audio_free();
-    for (Mix_Chunk* chunk : sound_chunks) EXPECT_EQ(chunk, nullptr);
-    for (Mix_Music* music : music_slots) EXPECT_EQ(music, nullptr);
-    EXPECT_EQ(active_music, nullptr);
+    audio_free(audio_);
+    for (Mix_Chunk* chunk : audio_.sound_chunks) EXPECT_EQ(chunk, nullptr);
+    for (Mix_Music* music : audio_.music_slots) EXPECT_EQ(music, nullptr);
+    EXPECT_EQ(audio_.active_music, nullptr);
 }
 
 TEST_F(Audio, WithoutADeviceNoSoundLoadsAndNothingPlays) {
-    audio_free();
+    audio_free(audio_);
     audio_close();
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    load_sounds();
+    load_sounds(audio_);
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(lines_of(out).size(), static_cast<size_t>(kLoadedSoundCount));
     EXPECT_EQ(lines_of(err).size(), static_cast<size_t>(kLoadedSoundCount));
-    for (Mix_Chunk* chunk : sound_chunks) EXPECT_EQ(chunk, nullptr);
-    EXPECT_EQ(audio_sound(0), -1);
+    for (Mix_Chunk* chunk : audio_.sound_chunks) EXPECT_EQ(chunk, nullptr);
+    EXPECT_EQ(audio_sound(audio_, 0), -1);
     // Music may still decode without a device; it just never plays.
-    audio_music(0, 0);
+    audio_music(audio_, 0, 0);
     EXPECT_FALSE(Mix_PlayingMusic());
     audio_open();
+}
+
+// A device that does not open is named as the call that failed; the program
+// goes on without sound. Run in a fresh process, away from the suite's device.
+TEST(AudioOpenDeathTest, ADeviceThatDoesNotOpenIsReportedUnderItsOwnName) {
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+            audio_open();
+            exit(0);
+        },
+        testing::ExitedWithCode(0), "(^|\n)Mix_OpenAudio: ");
 }
 
 }  // namespace

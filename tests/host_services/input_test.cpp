@@ -75,18 +75,17 @@ protected:
         dir_ = pattern;
         path_ = dir_ + "/cfg.txt";
         setenv("BRAMVIK_INPUT_CFG_PATH", path_.c_str(), 1);
-        default_controller_map(controller_map);
         // Stale entries that a read must not leave behind.
         for (ControllerMapping& m : map_) m = {99, 99};
     }
     void TearDown() override {
         unsetenv("BRAMVIK_INPUT_CFG_PATH");
-        default_controller_map(controller_map);
         unlink(path_.c_str());
         rmdir(dir_.c_str());
     }
     std::string dir_, path_;
     ControllerMapping map_[kControllerMapSize];
+    Input input_;
 };
 
 void expect_default_map(const ControllerMapping map[kControllerMapSize]) {
@@ -101,17 +100,17 @@ void expect_default_map(const ControllerMapping map[kControllerMapSize]) {
 
 TEST_F(InputCfg, MissingFileIsCreatedWithDefaultsAndReadsBackToThem) {
     testing::internal::CaptureStdout();
-    load_input_cfg();
+    load_input_cfg(input_);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "creating bramvik-input-cfg.txt with default button mappings\n");
     EXPECT_EQ(read_file(path_), kDefaultFile);
-    expect_default_map(controller_map);
+    expect_default_map(input_.controller_map);
 
-    for (ControllerMapping& m : controller_map) m = {99, 99};
+    for (ControllerMapping& m : input_.controller_map) m = {99, 99};
     testing::internal::CaptureStdout();
-    load_input_cfg();
+    load_input_cfg(input_);
     const std::string messages = testing::internal::GetCapturedStdout();
-    expect_default_map(controller_map);
+    expect_default_map(input_.controller_map);
     EXPECT_EQ(count_lines(messages), 10);
     EXPECT_NE(messages.find("input cfg: left -> dpleft\n"), std::string::npos);
     EXPECT_NE(messages.find("input cfg: pause -> start\n"), std::string::npos);
@@ -125,10 +124,10 @@ TEST_F(InputCfg, NeitherReadableNorCreatableKeepsDefaultsSilently) {
         EXPECT_STREQ(input_cfg_path(), path);
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        load_input_cfg();
+        load_input_cfg(input_);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-        expect_default_map(controller_map);
+        expect_default_map(input_.controller_map);
     }
     unsetenv("BRAMVIK_INPUT_CFG_PATH");
     EXPECT_STREQ(input_cfg_path(), "bramvik-input-cfg.txt");
@@ -311,24 +310,25 @@ TEST(InputMapping, OnlyEntriesBeforeTheEndMarkerWithRealButtonsAndActionsCount) 
 }
 
 TEST(InputButton, AnswersOneBitOfTheWordModulo32) {
-    button_state = kJump;
-    EXPECT_EQ(input_button(4), 1);
-    EXPECT_EQ(input_button(36), 1);
-    EXPECT_EQ(input_button(5), 0);
-    EXPECT_EQ(input_button(-1), 0);
-    button_state = 0xFFFF;  // a playback word is taken whole
-    EXPECT_EQ(input_button(15), 1);
-    EXPECT_EQ(input_button(16), 0);
-    EXPECT_EQ(input_button(31), 0);
-    EXPECT_EQ(input_button(INT32_MIN), 1);  // bit 0
-    button_state = 0;
+    Input input;
+    input.button_state = kJump;
+    EXPECT_EQ(input_button(input, 4), 1);
+    EXPECT_EQ(input_button(input, 36), 1);
+    EXPECT_EQ(input_button(input, 5), 0);
+    EXPECT_EQ(input_button(input, -1), 0);
+    input.button_state = 0xFFFF;  // a playback word is taken whole
+    EXPECT_EQ(input_button(input, 15), 1);
+    EXPECT_EQ(input_button(input, 16), 0);
+    EXPECT_EQ(input_button(input, 31), 0);
+    EXPECT_EQ(input_button(input, INT32_MIN), 1);  // bit 0
 }
 
 TEST(InputFrame, BeginFrameRemembersAndClearsTheWord) {
-    button_state = kPause | kJump;
-    input_begin_frame();
-    EXPECT_EQ(previous_button_state, kPause | kJump);
-    EXPECT_EQ(button_state, 0);
+    Input input;
+    input.button_state = kPause | kJump;
+    input_begin_frame(input);
+    EXPECT_EQ(input.previous_button_state, kPause | kJump);
+    EXPECT_EQ(input.button_state, 0);
 }
 
 // Runs controller_action over successive frames' words.
@@ -369,13 +369,10 @@ class InputController : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(SDL_Init(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
-        game_controller = nullptr;
-        controller_attempts = kControllerAttempts;
-        default_controller_map(controller_map);
     }
     void TearDown() override {
-        if (game_controller) SDL_GameControllerClose(game_controller);
-        game_controller = nullptr;
+        if (input_.game_controller) SDL_GameControllerClose(input_.game_controller);
+        input_.game_controller = nullptr;
         while (SDL_NumJoysticks() > 0 && SDL_JoystickDetachVirtual(0) == 0) {
         }
         SDL_Quit();
@@ -385,11 +382,12 @@ protected:
                                          SDL_CONTROLLER_BUTTON_MAX, 0);
     }
     // One frame's controller steps as the frame loop runs them.
-    static void frame() {
-        input_begin_frame();
+    void frame() {
+        input_begin_frame(input_);
         SDL_GameControllerUpdate();
-        controller_update();
+        controller_update(input_);
     }
+    Input input_;
 };
 
 TEST_F(InputController, WithoutAControllerLooksThirtyTimesThenNeverAgain) {
@@ -400,7 +398,7 @@ TEST_F(InputController, WithoutAControllerLooksThirtyTimesThenNeverAgain) {
     std::string expected;
     for (int i = 0; i < 30; ++i) expected += "sdl reports 0 controllers\n";
     EXPECT_EQ(out, expected);
-    EXPECT_EQ(controller_attempts, 0);
+    EXPECT_EQ(input_.controller_attempts, 0);
 
     // Plugged in too late: never used.
     const int index = attach();
@@ -408,7 +406,7 @@ TEST_F(InputController, WithoutAControllerLooksThirtyTimesThenNeverAgain) {
     testing::internal::CaptureStdout();
     frame();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(game_controller, nullptr);
+    EXPECT_EQ(input_.game_controller, nullptr);
 }
 
 TEST_F(InputController, PickedControllerIsSampledInTheSameFrame) {
@@ -424,10 +422,10 @@ TEST_F(InputController, PickedControllerIsSampledInTheSameFrame) {
     frame();
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out, std::string("sdl reports 1 controllers\npicked controller: '") +
-                       SDL_GameControllerName(game_controller) + "'\n");
-    EXPECT_EQ(button_state, kJump | kPause | kLeft);
-    EXPECT_EQ(controller_action(button_state, previous_button_state, false), INPUT_PAUSE);
-    EXPECT_EQ(controller_attempts, kControllerAttempts - 1);
+                       SDL_GameControllerName(input_.game_controller) + "'\n");
+    EXPECT_EQ(input_.button_state, kJump | kPause | kLeft);
+    EXPECT_EQ(controller_action(input_.button_state, input_.previous_button_state, false), INPUT_PAUSE);
+    EXPECT_EQ(input_.controller_attempts, kControllerAttempts - 1);
 
     // Kept: no more discovery, the held pause does not fire again.
     SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 0);
@@ -435,14 +433,14 @@ TEST_F(InputController, PickedControllerIsSampledInTheSameFrame) {
     testing::internal::CaptureStdout();
     frame();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(button_state, kPause | kLeft | kDown);
-    EXPECT_EQ(controller_action(button_state, previous_button_state, false), INPUT_NONE);
-    EXPECT_EQ(controller_attempts, kControllerAttempts - 1);
+    EXPECT_EQ(input_.button_state, kPause | kLeft | kDown);
+    EXPECT_EQ(controller_action(input_.button_state, input_.previous_button_state, false), INPUT_NONE);
+    EXPECT_EQ(input_.controller_attempts, kControllerAttempts - 1);
     SDL_JoystickClose(stick);
 }
 
 TEST_F(InputController, AConfigurationWithoutMappingsLeavesTheStickOnly) {
-    controller_map[0].action = INPUT_NONE;
+    input_.controller_map[0].action = INPUT_NONE;
     const int index = attach();
     ASSERT_GE(index, 0);
     SDL_Joystick* stick = SDL_JoystickOpen(index);
@@ -451,7 +449,7 @@ TEST_F(InputController, AConfigurationWithoutMappingsLeavesTheStickOnly) {
     testing::internal::CaptureStdout();
     frame();
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(button_state, kRight);
+    EXPECT_EQ(input_.button_state, kRight);
     SDL_JoystickClose(stick);
 }
 

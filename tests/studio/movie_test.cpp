@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host_tools.h"
+#include "playback_file.h"
 #include "movie.h"
 
 using namespace studio;

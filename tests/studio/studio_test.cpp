@@ -12,10 +12,9 @@
 #include <vector>
 
 #include "console.h"
-#include "host_tools.h"
+#include "host.h"
 #include "input.h"
 #include "panel.h"
-#include "playback.h"
 #include "replay.h"
 #include "session.h"
 #include "slot.h"
@@ -53,7 +52,7 @@ protected:
     void SetUp() override {
         pixels_.assign(512 * 512 * 4, 0);
         console_init(console_, PixelBuffer{pixels_.data(), 512, 512, 512 * 4});
-        console_.services.button = input_button;
+        connect_services(console_, host_);
         console_install(&console_);
         Torvane_VC_set_call_func(host_call);
     }
@@ -61,7 +60,7 @@ protected:
         console_install(nullptr);
     }
     Studio& make(Movie movie, Mode mode) {
-        studio_.reset(new Studio(console_, pristine().data(), Build::Plain, std::move(movie), mode));
+        studio_.reset(new Studio(console_, host_, pristine().data(), Build::Plain, std::move(movie), mode));
         studio_->power_on();
         return *studio_;
     }
@@ -83,6 +82,7 @@ protected:
 
     std::vector<uint8_t> pixels_;
     Console console_;
+    Host host_;
     std::unique_ptr<Studio> studio_;
 };
 

@@ -7,7 +7,7 @@
 
 #include "console.h"
 #include "console_sdl.h"
-#include "host_tools.h"
+#include "host.h"
 #include "input.h"
 #include "picture.h"
 #include "replay.h"
@@ -74,18 +74,18 @@ TEST_F(Render, ToolFramesMatchTheHostsPicture) {
     SheetSurfaces host_sheets;
     replace_sheets(host, host_sheets, make_sheet(0), make_sheet(7));
     host.tile_map = tas::Session::map();
-    host.services.button = input_button;
+    Host program;
+    connect_services(host, program);
     console_install(&host);
     Torvane_VC_set_call_func(host_call);
     Torvane_VC_load_state(tas::Session::pristine());
     Torvane_VC_seed_rng(kPlaybackSeed);
     Torvane_VC_begin();
-    host_tools_reset();
-    ASSERT_TRUE(playback_open(path.c_str()));
+    ASSERT_TRUE(playback_open(program.playback, path.c_str()));
 
     size_t shot = 0;
     for (long f = 0; f <= last; ++f) {
-        button_state = playback_buttons();
+        program.input.button_state = playback_next(program.playback);
         Torvane_VC_step();
         Torvane_VC_render();
         if (!frames.count(f)) continue;
@@ -101,8 +101,7 @@ TEST_F(Render, ToolFramesMatchTheHostsPicture) {
         EXPECT_EQ(mismatches, 0) << "frame " << f;
         EXPECT_GE(colours.size(), 3u) << "frame " << f << " is nearly blank";
     }
-    fclose(playback_file);
-    host_tools_reset();
+    fclose(program.playback.file);
     console_install(nullptr);
     replace_sheets(host, host_sheets, nullptr, nullptr);
     SDL_FreeSurface(screen);

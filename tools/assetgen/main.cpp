@@ -18,6 +18,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include "image_files.h"
+#include "line_buffered.h"
 #include "music.h"
 #include "preview.h"
 #include "sheet.h"
@@ -145,6 +146,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    line_buffered_logs();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string assets = TORVANE_ASSET_DIR;
     if (args.size() >= 2 && args[0] == "--assets") {

@@ -5,9 +5,11 @@
 #include <fstream>
 #include <string>
 
+#include "line_buffered.h"
 #include "room_source.h"
 
 int main(int argc, char** argv) {
+    line_buffered_logs();
     if (argc != 3) {
         fprintf(stderr, "usage: %s <levels dir> <output .cpp>\n", argc > 0 ? argv[0] : "torvane_mapgen");
         return 2;

@@ -16,8 +16,11 @@
 #include "audio.h"
 #include "console.h"
 #include "console_sdl.h"
-#include "host_tools.h"
+#include "frame_pacing.h"
+#include "host.h"
+#include "hotkeys.h"
 #include "input.h"
+#include "line_buffered.h"
 #include "overlay.h"
 #include "panel.h"
 #include "studio.h"
@@ -62,6 +65,7 @@ struct App {
     SDL_Surface* frame_image = nullptr;   // what the window shows: game, overlay, panel
     SheetSurfaces sheets;
     Console console;
+    Host host;  // input, audio, the full-screen switch and the pacing
     Console top;
     Console bottom;
     std::unique_ptr<Studio> studio;
@@ -88,8 +92,6 @@ struct App {
     int notice_frames = 0;
     Uint32 last_frame_ticks = 0;
 };
-
-App* app = nullptr;  // for the loading picture's present callback
 
 [[noreturn]] void fatal(const char* what) {
     log_error("tarnhold-studio: %s: %s\n", what, SDL_GetError());
@@ -150,7 +152,7 @@ void present(App& a) {
     SDL_RenderPresent(a.renderer);
 }
 
-void present_loading() { present(*app); }
+void present_loading(void* app) { present(*static_cast<App*>(app)); }
 
 // ---- start-up ----------------------------------------------------------------
 
@@ -169,7 +171,7 @@ void start_video(App& a) {
     a.screen_image = picture_surface(kGameSide, kGameSide);
     a.frame_image = picture_surface(kWindowWidth, kGameSide);
     if (!a.screen_image || !a.frame_image) fatal("SDL_CreateRGBSurface");
-    host_window = a.window;
+    a.host.window = a.window;
 }
 
 bool file_exists(const std::string& path) {
@@ -262,19 +264,17 @@ void start_up(App& a, int argc, char** argv) {
     start_video(a);
     audio_open();
     console_init(a.console, surface_pixels(a.screen_image));
-    a.console.services.button = input_button;
-    a.console.services.sound = audio_sound;
-    a.console.services.music = audio_music;
+    connect_services(a.console, a.host);
     console_install(&a.console);
     console_init(a.top, panel_view(a.frame_image, 0));
     console_init(a.bottom, panel_view(a.frame_image, kPanelWidth));
-    load_assets(a.console, a.sheets, present_loading);
+    load_assets(a.console, a.sheets, a.host.audio, present_loading, &a);
     a.top.font_sheet = a.bottom.font_sheet = a.console.font_sheet;
     Torvane_VC_set_call_func(host_call);
     a.pristine.resize(Torvane_VC_state_size());
     a.state.resize(Torvane_VC_state_size());
     Torvane_VC_save_state(a.pristine.data());
-    a.studio.reset(new Studio(a.console, a.pristine.data(), kBuild, std::move(movie), mode));
+    a.studio.reset(new Studio(a.console, a.host, a.pristine.data(), kBuild, std::move(movie), mode));
     a.studio->power_on();
     read_slot_files(a);
     if (mode == Mode::ReadOnly) {
@@ -441,8 +441,8 @@ void handle_key(App& a, SDL_Scancode key, SDL_Keymod mods) {
                 }
             }
             break;
-        case SDL_SCANCODE_E: toggle_screenshake(a.console); break;
-        case SDL_SCANCODE_F11: toggle_fullscreen(); break;
+        case SDL_SCANCODE_E: toggle_screenshake(a.console, a.host.notice); break;
+        case SDL_SCANCODE_F11: toggle_fullscreen(a.host); break;
         case SDL_SCANCODE_DELETE: a.quit = true; break;
         default: break;
     }
@@ -529,12 +529,12 @@ void run_frames(App& a) {
     while (!a.quit) {
         int numkeys = 0;
         const Uint8* keys = SDL_GetKeyboardState(&numkeys);
-        input_begin_frame();
+        input_begin_frame(a.host.input);
         SDL_GameControllerUpdate();
-        if (first_frame) load_input_cfg();
+        if (first_frame) load_input_cfg(a.host.input);
         first_frame = false;
-        controller_update();
-        const uint16_t controller = button_state;
+        controller_update(a.host.input);
+        const uint16_t controller = a.host.input.button_state;
         run_controller_actions(a, controller);
         drain_events(a);
         const bool ctrl = (SDL_GetModState() & KMOD_CTRL) != 0;
@@ -547,7 +547,7 @@ void run_frames(App& a) {
         if (a.notice_frames > 0) a.notice_frames -= 1;
         present(a);
         if (!a.muted) {
-            const Uint32 delay = pace_delay(SDL_GetTicks() - a.last_frame_ticks);
+            const Uint32 delay = pace_delay(a.host.pacer, SDL_GetTicks() - a.last_frame_ticks);
             if (delay > 0) SDL_Delay(delay);
         }
         a.last_frame_ticks = SDL_GetTicks();
@@ -560,7 +560,7 @@ void shut_down(App& a) {
     replace_sheets(a.console, a.sheets, nullptr, nullptr);
     SDL_FreeSurface(a.frame_image);
     SDL_FreeSurface(a.screen_image);
-    audio_free();
+    audio_free(a.host.audio);
     audio_close();
     SDL_Quit();
 }
@@ -568,9 +568,8 @@ void shut_down(App& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setvbuf(stdout, nullptr, _IOLBF, 0);
+    line_buffered_logs();
     App a;
-    app = &a;
     start_up(a, argc, argv);
     run_frames(a);
     shut_down(a);

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "host_tools.h"
+#include "facts/playback.h"
 #include "playback.h"
 
 namespace studio {

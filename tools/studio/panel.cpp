@@ -3,7 +3,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 
-#include "host_tools.h"
+#include "facts/playback.h"
 #include "snapshot_view.h"
 
 namespace studio {

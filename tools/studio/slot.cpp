@@ -4,7 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "host_tools.h"
+#include "facts/playback.h"
 #include "map_data.h"
 #include "snapshot_view.h"
 #include "torvane.h"

@@ -3,15 +3,15 @@
 #include <string.h>
 
 #include "audio.h"
-#include "host_tools.h"
+#include "facts/playback.h"
 #include "input.h"
 #include "snapshot_view.h"
 #include "torvane.h"
 
 namespace studio {
 
-Studio::Studio(Console& console, const uint8_t* pristine, Build build, Movie movie, Mode mode)
-    : console_(console), pristine_(pristine), build_(build), movie_(std::move(movie)), mode_(mode) {}
+Studio::Studio(Console& console, Host& host, const uint8_t* pristine, Build build, Movie movie, Mode mode)
+    : console_(console), host_(host), pristine_(pristine), build_(build), movie_(std::move(movie)), mode_(mode) {}
 
 void Studio::power_on() {
     audio_halt();
@@ -30,7 +30,7 @@ uint16_t Studio::next_word(uint16_t live_buttons) const {
 }
 
 void Studio::run_frame(uint16_t word) {
-    button_state = word;
+    host_.input.button_state = word;
     Torvane_VC_step();
     Torvane_VC_render();
     ++frame_;
@@ -65,7 +65,7 @@ void Studio::capture_host(HostView& view) const {
     }
     view.music = -1;
     for (int i = 0; i < kMusicSlotCount; ++i)
-        if (active_music != nullptr && music_slots[i] == active_music) view.music = i;
+        if (host_.audio.active_music != nullptr && host_.audio.music_slots[i] == host_.audio.active_music) view.music = i;
 }
 
 void Studio::restore_host(const HostView& view) {
@@ -75,7 +75,7 @@ void Studio::restore_host(const HostView& view) {
         console_.draw_palette[i] = ConsoleColour{view.palette[i][0], view.palette[i][1], view.palette[i][2], 0};
     console_.mapped_dirty = true;
     const bool known = view.music >= 0 && view.music < kMusicSlotCount;
-    audio_restore_music(known ? music_slots[view.music] : nullptr);
+    audio_restore_music(host_.audio, known ? host_.audio.music_slots[view.music] : nullptr);
 }
 
 // The picture's pixels are bytes R, G, B, A; every console pixel is a
@@ -144,17 +144,18 @@ uint64_t Studio::final_hash() {
     // The rest of the movie on a console that draws and sounds nothing.
     Console quiet;
     console_init(quiet, PixelBuffer{});
+    quiet.services.owner = console_.services.owner;
     quiet.services.button = console_.services.button;
     Console* const installed = console_installed();
     console_install(&quiet);
     const long frame = frame_;
-    const uint16_t buttons = button_state;
+    const uint16_t buttons = host_.input.button_state;
     while (frame_ < end) run_frame(movie_.word_for_frame(frame_));
     std::vector<uint8_t> last(now.size());
     Torvane_VC_save_state(last.data());
     Torvane_VC_load_state(now.data());
     console_install(installed);
-    button_state = buttons;
+    host_.input.button_state = buttons;
     frame_ = frame;
     return tas::state_hash(last.data());
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console.h"
+#include "host.h"
 #include "movie.h"
 #include "slot.h"
 
@@ -26,8 +27,9 @@ constexpr uint16_t kGameButtons = 0x3F;
 class Studio {
 public:
     // pristine: the game state taken before anything was seeded. The console
-    // is the one the host callback serves.
-    Studio(Console& console, const uint8_t* pristine, Build build, Movie movie, Mode mode);
+    // is the one the host callback serves; host answers its buttons and
+    // plays its music.
+    Studio(Console& console, Host& host, const uint8_t* pristine, Build build, Movie movie, Mode mode);
 
     // The game from power-on: the pristine state, seed 8, the title. Frame 0.
     void power_on();
@@ -77,6 +79,7 @@ private:
     void run_frame(uint16_t word);
 
     Console& console_;
+    Host& host_;
     const uint8_t* pristine_;
     Build build_;
     Movie movie_;

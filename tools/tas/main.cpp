@@ -10,6 +10,7 @@
 
 #include "cli.h"
 #include "commands.h"
+#include "line_buffered.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ int run_anchored_sibling(char** argv, const std::vector<char*>& rest) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    line_buffered_logs();
     bool anchored = false;
     std::vector<char*> rest;
     for (int i = 1; i < argc; ++i) {

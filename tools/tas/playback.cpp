@@ -1,6 +1,6 @@
 #include "playback.h"
 
-#include "host_tools.h"
+#include "playback_file.h"
 
 #include <errno.h>
 #include <stdio.h>

@@ -1,7 +1,9 @@
-#include "playback.h"
+#include "playback_file.h"
 
 #include <ctype.h>
+#include <errno.h>
 #include <limits.h>
+#include <string.h>
 
 bool read_playback_number(FILE* file, uint16_t* value) {
     int ch;
@@ -42,4 +44,14 @@ uint16_t playback_next(PlaybackCursor& cursor) {
         }
     }
     return cursor.last;
+}
+
+bool playback_open(PlaybackCursor& cursor, const char* path) {
+    cursor.file = fopen(path, "r");
+    if (!cursor.file) {
+        printf("couldn't open TAS file '%s': %s\n", path, strerror(errno));
+        fflush(stdout);
+        return false;
+    }
+    return true;
 }

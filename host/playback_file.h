@@ -1,8 +1,8 @@
 // Input playback: a file of per-frame button words ("%d," again and again)
 // read the one way every program reads it. No SDL: the web page plays files
 // back with the same code.
-#ifndef TORVANE_PLAYBACK_H
-#define TORVANE_PLAYBACK_H
+#ifndef TORVANE_PLAYBACK_FILE_H
+#define TORVANE_PLAYBACK_FILE_H
 
 #include <stdint.h>
 #include <stdio.h>
@@ -25,5 +25,9 @@ struct PlaybackCursor {
 // The buttons of the next unpaused frame: jump alone in frame 0, nothing
 // until the lead-in ends, then one word of the file per frame.
 uint16_t playback_next(PlaybackCursor& cursor);
+
+// Opens the playback file named on the command line into cursor, or prints
+// why not.
+bool playback_open(PlaybackCursor& cursor, const char* path);
 
 #endif
