@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "console.h"
+#include "facts/state_layout.h"
+#include "facts/tiles.h"
 #include "host.h"
 #include "input.h"
 #include "panel.h"
@@ -267,6 +269,41 @@ TEST(Panel, FixedPointAsDecimals) {
     for (const auto& c : cases) EXPECT_EQ(fixed_decimal(c.raw), c.text) << c.raw;
     EXPECT_EQ(word_buttons(0x21), "L....X 33");
     EXPECT_EQ(word_buttons(0), "...... 0");
+}
+
+// Spikes kill, so the overlay outlines the current room's spike cells along
+// with the hitboxes: the room's own cells only, moved by the camera.
+TEST(Hitboxes, SpikeCellsOfTheRoomAreOutlinedWhereTheCameraPutsThem) {
+    constexpr int kScale = 4, kSide = 128 * kScale;
+    std::vector<uint8_t> state(Torvane_VC_state_size(), 0);  // no objects
+    state[state_offset::room_col] = 1;                       // room column 1, row 0
+    std::vector<uint8_t> map(kMapBytes, 0);
+    map[5 * kMapColumns + 16 + 3] = kTileSpikeUp;  // a spike in cell (3, 5) of room 1
+    map[5 * kMapColumns + 16 + 4] = kTileGrass;    // ground beside it is not outlined
+    map[0] = kTileSpikeDown;                       // room 0's spike is not this room's
+    std::vector<uint8_t> pixels(kSide * kSide * 4, 0);
+    auto red = [&](int x, int y) {
+        const uint8_t* p = &pixels[(static_cast<size_t>(y) * kSide + static_cast<size_t>(x)) * 4];
+        return p[0] == 255 && p[1] == 48 && p[2] == 48 && p[3] == 255;
+    };
+    const PixelBuffer picture{pixels.data(), kSide, kSide, kSide * 4};
+
+    draw_hitboxes(picture, kScale, state.data(), map.data(), 0, 0);
+    const int left = 3 * 8 * kScale, top = 5 * 8 * kScale, right = left + 8 * kScale - 1, bottom = top + 8 * kScale - 1;
+    for (const auto& corner : {std::make_pair(left, top), {right, top}, {left, bottom}, {right, bottom}})
+        EXPECT_TRUE(red(corner.first, corner.second)) << corner.first << "," << corner.second;
+    EXPECT_FALSE(red(left + 8, top + 8)) << "only the outline is drawn";
+    EXPECT_FALSE(red(right + 1 + 8, top)) << "the ground beside it";
+    EXPECT_FALSE(red(0, 0)) << "another room's spike";
+
+    std::fill(pixels.begin(), pixels.end(), 0);
+    draw_hitboxes(picture, kScale, state.data(), map.data(), 2, -1);
+    EXPECT_TRUE(red(left - 2 * kScale, top + kScale));
+    EXPECT_FALSE(red(left, top));
+
+    std::fill(pixels.begin(), pixels.end(), 0);
+    draw_hitboxes(picture, kScale, state.data(), nullptr, 0, 0);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0), static_cast<long>(pixels.size())) << "no map, no spikes";
 }
 
 }  // namespace

@@ -128,7 +128,9 @@ void compose(App& a) {
     SDL_BlitSurface(a.screen_image, nullptr, a.frame_image, nullptr);
     if (!a.studio) return;
     Torvane_VC_save_state(a.state.data());
-    if (a.hitboxes) draw_hitboxes(surface_pixels(a.frame_image), kSheetScale, a.state.data(), a.console.camera_x, a.console.camera_y);
+    if (a.hitboxes)
+        draw_hitboxes(surface_pixels(a.frame_image), kSheetScale, a.state.data(), a.console.tile_map, a.console.camera_x,
+                      a.console.camera_y);
     PanelStatus st;
     st.live = a.studio->mode() == Mode::Recording ? a.live : 0;
     st.latched = a.latched;

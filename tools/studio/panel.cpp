@@ -4,14 +4,12 @@
 #include <stdio.h>
 
 #include "facts/playback.h"
+#include "facts/tiles.h"
 #include "snapshot_view.h"
 
 namespace studio {
 
 namespace {
-
-// Where an object record keeps whether find_overlap sees it.
-constexpr size_t kTouchableAt = 8;
 
 constexpr int kWhite = 7, kGrey = 6, kRed = 8, kOrange = 9, kYellow = 10, kGreen = 11, kBlue = 12, kPink = 14;
 
@@ -149,7 +147,16 @@ void draw_panel(Console& top, Console& bottom, const std::vector<PanelLine>& lin
     }
 }
 
-void draw_hitboxes(const PixelBuffer& picture, int scale, const uint8_t* state, int camera_x, int camera_y) {
+namespace {
+
+bool is_spike(int tile) {
+    return tile == kTileSpikeUp || tile == kTileSpikeDown || tile == kTileSpikeRight || tile == kTileSpikeLeft;
+}
+
+}  // namespace
+
+void draw_hitboxes(const PixelBuffer& picture, int scale, const uint8_t* state, const uint8_t* tile_map, int camera_x,
+                   int camera_y) {
     const tas::SnapshotView v(state);
     const int side = kConsoleSize * scale;
     if (!picture.pixels || picture.width < side || picture.height < side) return;
@@ -161,13 +168,36 @@ void draw_hitboxes(const PixelBuffer& picture, int scale, const uint8_t* state, 
             p[0] = rgb[0], p[1] = rgb[1], p[2] = rgb[2], p[3] = 0xFF;
         }
     };
-    static const uint8_t kPlayerColour[3] = {0, 255, 64}, kObjectColour[3] = {255, 220, 0};
+    // A box's outline, one picture pixel wide, given in picture pixels.
+    auto outline = [&](int64_t left, int64_t top, int64_t w, int64_t h, const uint8_t rgb[3]) {
+        span(left, left + w, top, rgb);
+        span(left, left + w, top + h - 1, rgb);
+        for (int64_t y = top < 0 ? 0 : top; y < top + h && y < side; ++y) {
+            span(left, left + 1, y, rgb);
+            span(left + w - 1, left + w, y, rgb);
+        }
+    };
+    static const uint8_t kPlayerColour[3] = {0, 255, 64}, kObjectColour[3] = {255, 220, 0},
+                         kSpikeColour[3] = {255, 48, 48};
+    // The room's spike cells, where the game looks them up (a room position
+    // off the map reads as empty, as the console answers it).
+    const int64_t first_col = static_cast<int64_t>(v.room_col()) * kRoomCells;
+    const int64_t first_row = static_cast<int64_t>(v.room_row()) * kRoomCells;
+    for (int row = 0; row < kRoomCells && tile_map; ++row) {
+        for (int col = 0; col < kRoomCells; ++col) {
+            const int64_t map_col = first_col + col, map_row = first_row + row;
+            if (map_col < 0 || map_col >= kMapColumns || map_row < 0 || map_row >= kMapRows) continue;
+            if (!is_spike(tile_map[map_row * kMapColumns + map_col])) continue;
+            outline((col * 8 - static_cast<int64_t>(camera_x)) * scale, (row * 8 - static_cast<int64_t>(camera_y)) * scale,
+                    8 * scale, 8 * scale, kSpikeColour);
+        }
+    }
     for (int slot = 0; slot < tas::off::slots; ++slot) {
         if (!v.object_active(slot)) continue;
         const uint8_t* o = v.object(slot);
         const int32_t kind = v.object_kind(slot);
         if (kind == tas::kSmoke || kind == tas::kLifeUp || kind == tas::kRoomTitle) continue;
-        if (kind != tas::kPlayer && o[kTouchableAt] == 0) continue;
+        if (kind != tas::kPlayer && o[tas::off::touchable] == 0) continue;
         using namespace tas::off;
         // Fixed-point positions to picture pixels, floored.
         const int64_t left = ((static_cast<int64_t>(tas::obj_i32(o, x)) * scale) >> 16) +
@@ -177,13 +207,7 @@ void draw_hitboxes(const PixelBuffer& picture, int scale, const uint8_t* state, 
         const int64_t w = static_cast<int64_t>(tas::obj_i32(o, hitbox_w)) * scale;
         const int64_t h = static_cast<int64_t>(tas::obj_i32(o, hitbox_h)) * scale;
         if (w <= 0 || h <= 0) continue;
-        const uint8_t* rgb = kind == tas::kPlayer ? kPlayerColour : kObjectColour;
-        span(left, left + w, top, rgb);
-        span(left, left + w, top + h - 1, rgb);
-        for (int64_t y = top < 0 ? 0 : top; y < top + h && y < side; ++y) {
-            span(left, left + 1, y, rgb);
-            span(left + w - 1, left + w, y, rgb);
-        }
+        outline(left, top, w, h, kind == tas::kPlayer ? kPlayerColour : kObjectColour);
     }
 }
 

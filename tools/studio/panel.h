@@ -58,10 +58,12 @@ std::vector<PanelLine> panel_lines(const Studio& studio, const uint8_t* state, c
 // Draws lines on the panel consoles (top, bottom), clearing them first.
 void draw_panel(Console& top, Console& bottom, const std::vector<PanelLine>& lines);
 
-// Outlines the player's and every touchable object's hitbox on a picture
-// holding the game at `scale` picture pixels per console pixel, moved by the
-// camera as the game's drawing is. Nothing is drawn past the game's square.
-void draw_hitboxes(const PixelBuffer& picture, int scale, const uint8_t* state, int camera_x, int camera_y);
+// Outlines the player's and every touchable object's hitbox, and every spike
+// cell of the room in the tile map (which may be null), on a picture holding
+// the game at `scale` picture pixels per console pixel, moved by the camera
+// as the game's drawing is. Nothing is drawn past the game's square.
+void draw_hitboxes(const PixelBuffer& picture, int scale, const uint8_t* state, const uint8_t* tile_map, int camera_x,
+                   int camera_y);
 
 }  // namespace studio
 
