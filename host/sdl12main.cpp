@@ -118,6 +118,8 @@ void start_up(Program& p, int argc, char** argv) {
     apply_start_fullscreen(p.host);
     const char* log_path = getenv("TORVANE_FRAME_LOG");
     if (log_path && log_path[0] != '\0') p.frame_log = fopen(log_path, "w");
+    // A line as each frame ends, so a watcher can count frames as they pass.
+    if (p.frame_log) setvbuf(p.frame_log, nullptr, _IOLBF, BUFSIZ);
 }
 
 void run_controller_action(Host& host) {

@@ -11,33 +11,13 @@
 # runs, and only the audio check is skipped.
 set -u
 
+source "$(dirname "$0")/x_session.sh"
+run_under_xvfb 1024x768x24 "$0" "$@"
+
 prog=$(realpath "$1")
 work=$2
 helper=${3:-}
 data_dir=$(dirname "$prog")/data
-
-if [ -z "${TORVANE_E2E_INNER:-}" ]; then
-    for tool in xvfb-run xdotool import convert; do
-        if ! command -v "$tool" >/dev/null 2>&1; then
-            echo "SKIP: $tool is not installed"
-            exit 77
-        fi
-    done
-    TORVANE_E2E_INNER=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
-
-# No sound card is needed; the hotkeys run below writes its sound to a file.
-export SDL_AUDIODRIVER=dummy
-# In a sanitizer build the system's display and bus libraries leak at exit;
-# memory errors and undefined behaviour still stop the program.
-export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-pass() { echo "ok: $*"; }
 
 # run_dir NAME [data files...]: a fresh working directory whose data/ holds
 # the given files of the build's data directory (all of them without a list).
@@ -57,45 +37,37 @@ run_dir() {
     echo "$dir"
 }
 
-# start DIR [ARGS...]: runs the program in DIR with its output in files,
-# waits for "ready" and for its window. Sets pid and win.
+# start DIR [ARGS...]: runs the program in DIR with its output in out.txt
+# and err.txt, waits for "ready" and for its window. Sets pid and win.
 start() {
     local dir=$1
     shift
-    (cd "$dir" && exec "$prog" "$@" >out.txt 2>err.txt) &
-    pid=$!
-    win=""
-    local i
-    for i in $(seq 1 200); do
-        grep -qx ready "$dir/out.txt" 2>/dev/null && break
-        sleep 0.1
-    done
-    for i in $(seq 1 50); do
-        win=$(xdotool search --name '^Torvane$' 2>/dev/null | head -1)
-        [ -n "$win" ] && break
-        sleep 0.1
-    done
-    if [ -z "$win" ]; then
-        fail "no window after start-up in $dir"
-        return 1
-    fi
-    xdotool windowfocus --sync "$win" 2>/dev/null
-    sleep 0.3
+    launch "$dir" out.txt err.txt '^Torvane$' "$prog" "$@"
 }
 
-# finish: waits for the program to end by itself (at most 10 s); sets status.
-finish() {
-    local i
-    for i in $(seq 1 100); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
+# The frames the program has shown, from its frame log (one line a frame).
+frames_shown() { wc -l <"$frame_log" 2>/dev/null || echo 0; }
+
+# wait_frames N: waits until the program has shown N more frames (at most
+# 60 s, less when it ends first).
+wait_frames() {
+    local until=$(($(frames_shown) + $1)) i
+    for i in $(seq 1 600); do
+        [ "$(frames_shown)" -ge "$until" ] && return 0
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.05
     done
-    if kill -0 "$pid" 2>/dev/null; then
-        fail "program did not quit"
-        kill "$pid"
-    fi
-    wait "$pid"
-    status=$?
+    return 1
+}
+
+# hold_key KEY N: holds KEY down while the program shows N frames, then lets
+# go and waits two frames more, so the release is seen. Counting frames, not
+# time, keeps the hold the same on a busy machine.
+hold_key() {
+    xdotool keydown "$1"
+    wait_frames "$2"
+    xdotool keyup "$1"
+    wait_frames 2
 }
 
 # The colour of window pixel (x, y) in a screenshot, as r,g,b.
@@ -183,14 +155,15 @@ fi
 
 # --- Hotkeys, pause, notices, reset, and sound on disk --------------------
 # Only the sheets and the jump sound: no music, so the audio file is silent
-# until the jump.
+# until the jump. The frame log counts the frames a key is held.
 dir=$(run_dir hotkeys gfx.bmp font.bmp snd38.wav)
 audio=$dir/audio.raw
-export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$audio
+frame_log=$dir/frames.txt
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$audio TORVANE_FRAME_LOG=$frame_log
 start "$dir"
 started=$?
 export SDL_AUDIODRIVER=dummy
-unset SDL_DISKAUDIOFILE
+unset SDL_DISKAUDIOFILE TORVANE_FRAME_LOG
 if [ $started -eq 0 ]; then
     xdotool key Escape
     sleep 0.3
@@ -228,16 +201,12 @@ if [ $started -eq 0 ]; then
     fi
     [ "$(count_lines "load state" "$dir/out.txt")" = 1 ] && pass "left shift+D loads" || fail "no load state line"
 
-    xdotool keydown F9
-    sleep 0.5
-    xdotool keyup F9
-    sleep 0.2
-    [ "$(count_lines reset "$dir/out.txt")" = 0 ] && pass "F9 held half a second does nothing" || fail "early reset"
-    xdotool keydown F9
-    sleep 1.5
-    xdotool keyup F9
-    sleep 0.2
-    [ "$(count_lines reset "$dir/out.txt")" = 1 ] && pass "F9 held a second resets once" ||
+    # The reset comes on the 30th frame F9 is held, and only once a hold
+    # until the 60th.
+    hold_key F9 15
+    [ "$(count_lines reset "$dir/out.txt")" = 0 ] && pass "F9 held 15 frames does nothing" || fail "early reset"
+    hold_key F9 45
+    [ "$(count_lines reset "$dir/out.txt")" = 1 ] && pass "F9 held 45 frames resets once" ||
         fail "reset lines: $(count_lines reset "$dir/out.txt")"
 
     if [ -f "$dir/data/snd38.wav" ]; then
@@ -259,8 +228,4 @@ if [ $started -eq 0 ]; then
     [ "$status" -eq 0 ] && pass "exit 0 after the hotkeys" || fail "exit status $status"
 fi
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures end-to-end checks failed"
-    exit 1
-fi
-echo "all end-to-end checks passed"
+report end-to-end

@@ -11,37 +11,14 @@
 # Exits 77 (skipped) when xvfb-run or the X tools are missing.
 set -u
 
+source "$(dirname "$0")/../host/x_session.sh"
+run_under_xvfb 1280x800x24 "$0" "$@"
+
 studio=$(realpath "$1")
 tas=$(realpath "$2")
 tarnhold=$(realpath "$3")
 work=$4
 data_dir=$(dirname "$studio")/data
-
-if [ -z "${TORVANE_E2E_INNER:-}" ]; then
-    for tool in xvfb-run xdotool import compare convert; do
-        if ! command -v "$tool" >/dev/null 2>&1; then
-            echo "SKIP: $tool is not installed"
-            exit 77
-        fi
-    done
-    TORVANE_E2E_INNER=1 exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$@"
-fi
-
-export SDL_AUDIODRIVER=dummy
-# In a sanitizer build the system's display and bus libraries leak at exit.
-export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
-
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-pass() { echo "ok: $*"; }
-check() {  # check DESCRIPTION COMMAND...
-    local what=$1
-    shift
-    if "$@"; then pass "$what"; else fail "$what"; fi
-}
 
 # start DIR NAME PROGRAM [ARGS...]: runs PROGRAM in DIR, output in NAME.out and
 # NAME.err; waits for "ready" and a window. Sets pid and win.
@@ -49,51 +26,7 @@ start() {
     local dir=$1 name=$2 program=$3 title
     shift 3
     title=$([ "$program" = "$studio" ] && echo '^Torvane studio$' || echo '^Torvane$')
-    (cd "$dir" && exec "$program" "$@" >"$name.out" 2>"$name.err") &
-    pid=$!
-    win=""
-    local i
-    for i in $(seq 1 300); do
-        grep -qx ready "$dir/$name.out" 2>/dev/null && break
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    for i in $(seq 1 50); do
-        win=$(xdotool search --name "$title" 2>/dev/null | head -1)
-        [ -n "$win" ] && break
-        sleep 0.1
-    done
-    if [ -z "$win" ]; then
-        fail "no window for $name: $(cat "$dir/$name.err" 2>/dev/null)"
-        return 1
-    fi
-    xdotool windowfocus --sync "$win" 2>/dev/null
-    sleep 0.3
-}
-
-# finish: waits for the program to end by itself (at most 20 s); sets status.
-finish() {
-    local i
-    for i in $(seq 1 200); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$pid" 2>/dev/null; then
-        fail "program did not quit"
-        kill "$pid"
-    fi
-    wait "$pid"
-    status=$?
-}
-
-# wait_line FILE PATTERN: waits up to 10 s for a line matching PATTERN.
-wait_line() {
-    local i
-    for i in $(seq 1 100); do
-        grep -Eq "$2" "$1" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    return 1
+    launch "$dir" "$name.out" "$name.err" "$title" "$program" "$@"
 }
 
 # same_pixels A B [MOST]: two pictures (or crops) differ in at most MOST
@@ -224,8 +157,4 @@ if [ -f "$dir/run.txt" ] && [ -n "${frames:-}" ]; then
     fi
 fi
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures studio end-to-end checks failed"
-    exit 1
-fi
-echo "all studio end-to-end checks passed"
+report "studio end-to-end"
