@@ -11,21 +11,16 @@ namespace {
 const char* const kActionNames[INPUT_ACTION_COUNT] = {
     "left", "right", "up", "down", "jump", "dash", "save", "load", "exit", "pause"};
 
-const ControllerMapping kDefaultMap[] = {
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, INPUT_LEFT},
-    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, INPUT_RIGHT},
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, INPUT_UP},
-    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, INPUT_DOWN},
-    {SDL_CONTROLLER_BUTTON_A, INPUT_JUMP},
-    {SDL_CONTROLLER_BUTTON_B, INPUT_DASH},
-    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, INPUT_SAVE},
-    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, INPUT_LOAD},
-    {SDL_CONTROLLER_BUTTON_GUIDE, INPUT_EXIT},
-    {SDL_CONTROLLER_BUTTON_START, INPUT_PAUSE},
-    {255, INPUT_NONE},
-};
-constexpr int kDefaultMapSize = sizeof kDefaultMap / sizeof kDefaultMap[0];
-static_assert(kDefaultMapSize <= kControllerMapSize, "default mappings fit the table");
+static_assert(kDefaultControllerMapSize <= kControllerMapSize, "default mappings fit the table");
+constexpr bool same_button(PadButton pad, SDL_GameControllerButton sdl) {
+    return static_cast<int>(pad) == static_cast<int>(sdl);
+}
+static_assert(same_button(PAD_A, SDL_CONTROLLER_BUTTON_A) && same_button(PAD_BACK, SDL_CONTROLLER_BUTTON_BACK) &&
+                  same_button(PAD_GUIDE, SDL_CONTROLLER_BUTTON_GUIDE) &&
+                  same_button(PAD_START, SDL_CONTROLLER_BUTTON_START) &&
+                  same_button(PAD_LEFT_SHOULDER, SDL_CONTROLLER_BUTTON_LEFTSHOULDER) &&
+                  same_button(PAD_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT),
+              "pad buttons are numbered as SDL's game controller numbers them");
 
 static_assert(kKeyBindings[0].usage == SDL_SCANCODE_LEFT && kKeyBindings[4].usage == SDL_SCANCODE_Z &&
                   kKeyBindings[9].usage == SDL_SCANCODE_F18,
@@ -143,7 +138,7 @@ uint16_t controller_action(uint16_t now, uint16_t previous, bool have_saved_stat
 }
 
 void default_controller_map(ControllerMapping map[kControllerMapSize]) {
-    for (int i = 0; i < kDefaultMapSize; ++i) map[i] = kDefaultMap[i];
+    for (int i = 0; i < kDefaultControllerMapSize; ++i) map[i] = kDefaultControllerMap[i];
 }
 
 bool parse_input_cfg_line(const char* line, ControllerMapping map[kControllerMapSize], int* count) {

@@ -7,29 +7,8 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include "controller_bindings.h"
 #include "torvane.h"
-
-// Action numbers are also bit numbers of button_state; 0 to 5 are the
-// game's buttons.
-enum InputAction : uint16_t {
-    INPUT_LEFT = TORVANE_BUTTON_LEFT,
-    INPUT_RIGHT = TORVANE_BUTTON_RIGHT,
-    INPUT_UP = TORVANE_BUTTON_UP,
-    INPUT_DOWN = TORVANE_BUTTON_DOWN,
-    INPUT_JUMP = TORVANE_BUTTON_JUMP,
-    INPUT_DASH = TORVANE_BUTTON_DASH,
-    INPUT_SAVE = 6,
-    INPUT_LOAD = 7,
-    INPUT_EXIT = 8,
-    INPUT_PAUSE = 9,
-    INPUT_ACTION_COUNT = 10,
-    INPUT_NONE = 255  // no action due; also the end marker of controller_map
-};
-
-struct ControllerMapping {
-    int32_t button;   // SDL game-controller button, -1 for an unknown name
-    uint16_t action;  // InputAction, 255 ends the table
-};
 
 constexpr int kControllerMapSize = 30;
 constexpr int kMaxControllerMappings = kControllerMapSize - 1;

@@ -26,4 +26,7 @@ constexpr KeyBinding kKeyBindings[] = {
 };
 constexpr int kKeyBindingCount = sizeof kKeyBindings / sizeof kKeyBindings[0];
 
+// F9 (usage 66) held this many frames in a row resets the game.
+constexpr int kResetHoldFrames = 30;
+
 #endif

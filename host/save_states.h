@@ -5,9 +5,9 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-struct Host;
+#include "key_bindings.h"
 
-constexpr int kResetHoldFrames = 30;
+struct Host;
 
 struct SaveStates {
     unsigned char* start_snapshot = nullptr;  // the unseeded game state: the reset image

@@ -4,7 +4,6 @@
 'use strict';
 
 const kStepMs = 1000 / 30;    // one game frame
-const kResetHoldFrames = 30;  // F9 held this many frames resets, as on the desktop
 const kStickThreshold = 0.5;  // half deflection, inclusive
 const kChannels = 8;          // effects playing at once, as the desktop mixer
 
@@ -27,14 +26,15 @@ const kKeyLabel = {
 };
 const kButtonNames = ['left', 'right', 'up', 'down', 'jump', 'dash'];
 
-// The desktop's default controller mapping in the standard gamepad layout:
-// pad, A jump, B dash, shoulders save and load, start pause.
-const kPadButtons = {14: 0, 15: 1, 12: 2, 13: 3, 0: 4, 1: 5};
-const kPadSave = 4, kPadLoad = 5, kPadPause = 9;
 
 let M = null;          // the WebAssembly module once it runs
 let side = 0;          // console pixels in each direction
 let keyBits = {};      // KeyboardEvent.code -> game button bit, from the game's table
+// The desktop's default controller mapping, from the game's table, by
+// standard gamepad index: game buttons (index -> bit number) and the
+// indices of the save, load and pause buttons.
+const padMapping = {buttons: {}, save: -1, load: -1, pause: -1};
+let resetHoldFrames = 0;  // F9 held this many frames resets, as on the desktop
 const held = new Set();
 let resetHeldFrames = 0;
 let previousPad = new Set();
@@ -181,7 +181,7 @@ function gamepadState() {
     if (y >= kStickThreshold) buttons |= 8;
     break;  // one controller, as the desktop
   }
-  for (const i of pressed) if (i in kPadButtons) buttons |= 1 << kPadButtons[i];
+  for (const i of pressed) if (i in padMapping.buttons) buttons |= 1 << padMapping.buttons[i];
   return {buttons, pressed};
 }
 
@@ -194,9 +194,9 @@ function keyboardButtons() {
 // A pad button's rising edge fires at most one action: pause, save, load.
 function padActions(pressed) {
   const rising = (i) => pressed.has(i) && !previousPad.has(i);
-  if (rising(kPadPause)) tools.pause();
-  else if (rising(kPadSave)) tools.save();
-  else if (rising(kPadLoad)) tools.load();
+  if (rising(padMapping.pause)) tools.pause();
+  else if (rising(padMapping.save)) tools.save();
+  else if (rising(padMapping.load)) tools.load();
   previousPad = pressed;
 }
 
@@ -261,14 +261,14 @@ function onKeyUp(event) { held.delete(event.code); }
 
 function runFrame() {
   const start = performance.now();
-  const pad = gamepadState();
-  padActions(pad.pressed);
+  const state = gamepadState();
+  padActions(state.pressed);
   resetHeldFrames = held.has('F9') ? resetHeldFrames + 1 : 0;
-  if (resetHeldFrames >= kResetHoldFrames) {
+  if (resetHeldFrames >= resetHoldFrames) {
     resetHeldFrames = 0;
     tools.reset();
   }
-  M._web_frame(keyboardButtons() | pad.buttons);
+  M._web_frame(keyboardButtons() | state.buttons);
   present();
   const spent = performance.now() - start;
   if (stats.frameMs.length < 100000) stats.frameMs.push(spent);
@@ -294,6 +294,20 @@ function showState() {
   const on = (id, value) => { document.getElementById(id).textContent = value; };
   on('pause-state', M._web_paused() ? 'paused' : 'running');
   on('shake-state', M._web_screenshake() ? 'on' : 'off');
+}
+
+// The controller's default mapping and the reset key's hold, as the game's
+// tables give them.
+function readPadMapping() {
+  resetHoldFrames = M._web_reset_hold_frames();
+  const count = M._web_pad_mapping_count();
+  for (let i = 0; i < count; ++i) {
+    const index = M._web_pad_index(i), action = M._web_pad_action(i);
+    if (action < kButtonNames.length) padMapping.buttons[index] = action;
+    else if (action === M._web_action_save()) padMapping.save = index;
+    else if (action === M._web_action_load()) padMapping.load = index;
+    else if (action === M._web_action_pause()) padMapping.pause = index;
+  }
 }
 
 function showKeys() {
@@ -334,6 +348,7 @@ async function start(module) {
   M = module;
   side = canvas.width = canvas.height = M._web_picture_side();
   fitCanvas();
+  readPadMapping();
   showKeys();
   statusLine.textContent = 'loading...';
   await loadSheet(0);
@@ -389,6 +404,7 @@ window.torvane = {
   advance(n) { for (let i = 0; i < n; ++i) runFrame(); },
   framesRun: () => M._web_frames_run(),
   audio,
+  padMapping,
   ready: null,
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console.h"
+#include "controller_bindings.h"
 #include "facts/outside_names.h"
 #include "facts/sounds.h"
 #include "key_bindings.h"
@@ -220,5 +221,21 @@ EMSCRIPTEN_KEEPALIVE int web_music_slot(int track) { return music_slot(track); }
 EMSCRIPTEN_KEEPALIVE int web_key_count() { return kKeyBindingCount; }
 EMSCRIPTEN_KEEPALIVE int web_key_usage(int i) { return i >= 0 && i < kKeyBindingCount ? kKeyBindings[i].usage : -1; }
 EMSCRIPTEN_KEEPALIVE int web_key_button(int i) { return i >= 0 && i < kKeyBindingCount ? kKeyBindings[i].button : -1; }
+// How many frames F9 is held to reset.
+EMSCRIPTEN_KEEPALIVE int web_reset_hold_frames() { return kResetHoldFrames; }
+
+// The controller's default mappings, by the browser's standard gamepad index:
+// the action, one of the game's buttons (0 to 5) or one of the actions below.
+EMSCRIPTEN_KEEPALIVE int web_pad_mapping_count() { return kDefaultControllerMapSize - 1; }
+EMSCRIPTEN_KEEPALIVE int web_pad_index(int i) {
+    if (i < 0 || i >= kDefaultControllerMapSize - 1) return -1;
+    return kStandardGamepadIndex[kDefaultControllerMap[i].button];
+}
+EMSCRIPTEN_KEEPALIVE int web_pad_action(int i) {
+    return i >= 0 && i < kDefaultControllerMapSize - 1 ? kDefaultControllerMap[i].action : -1;
+}
+EMSCRIPTEN_KEEPALIVE int web_action_save() { return INPUT_SAVE; }
+EMSCRIPTEN_KEEPALIVE int web_action_load() { return INPUT_LOAD; }
+EMSCRIPTEN_KEEPALIVE int web_action_pause() { return INPUT_PAUSE; }
 
 }  // extern "C"

@@ -216,6 +216,26 @@ try {
       `sound starts with the first key press (${soundBefore}, then ${sound.state})`);
   check(sound.effects === shipped('.wav') && sound.music === shipped('.ogg'),
       `every effect and music file decoded (${sound.effects} effects, ${sound.music} tracks)`);
+  // F9 resets once held 30 frames, as on the desktop, not sooner: the game
+  // starts again from its first frame. The page's own frame count goes on
+  // through the reset.
+  await press('F9', 15);
+  await waitFrames(2);  // frames that see it released
+  const ranOn = await frameNow();
+  check(ranOn > 100, `F9 held 15 frames does not reset (${ranOn} frames run)`);
+  const shown = () => live.page.evaluate(() => window.torvane.stats.frameMs.length);
+  const shownBefore = await shown();
+  await live.page.keyboard.down('F9');
+  await live.page.waitForFunction((n) => window.torvane.framesRun() < n, {timeout: 120000}, ranOn);
+  const heldFor = (await shown()) - shownBefore;
+  await live.page.keyboard.up('F9');
+  check(heldFor >= 30, `F9 held resets, after ${heldFor} frames held`);
+  // The desktop's default controller buttons, placed in the standard gamepad
+  // layout: the pad moves, A jumps, B dashes, the shoulders save and load,
+  // start pauses.
+  const mapping = await live.page.evaluate(() => JSON.stringify(window.torvane.padMapping));
+  check(mapping === JSON.stringify({buttons: {0: 4, 1: 5, 12: 2, 13: 3, 14: 0, 15: 1}, save: 4, load: 5, pause: 9}),
+      `the pad has the desktop's default buttons: ${mapping}`);
   const keysShown = await live.page.evaluate(() => document.getElementById('game-keys').textContent);
   check(/Left.*left/.test(keysShown) && /Z.*C.*N.*jump/.test(keysShown), `the page shows the keys: ${keysShown}`);
   const timing = await live.page.evaluate(() => {
