@@ -27,4 +27,8 @@ enum ObjectKind : int32_t {
     KIND_COUNT = 18
 };
 
+// A BIG_CHEST record's state field: closed until a player stands in front
+// of it, opening while the rays rise, open once its orb is out.
+enum BigChestState : int32_t { BIG_CHEST_CLOSED = 0, BIG_CHEST_OPENING = 1, BIG_CHEST_OPEN = 2 };
+
 #endif

@@ -20,7 +20,7 @@ namespace {
 
 namespace {
 
-enum BigChestState : int32_t { kChestClosed = 0, kChestOpening = 1, kChestOpen = 2 };
+constexpr BigChestState kChestClosed = BIG_CHEST_CLOSED, kChestOpening = BIG_CHEST_OPENING, kChestOpen = BIG_CHEST_OPEN;
 
 constexpr int kOpeningDraws = 60;
 constexpr int kFirstRayAt = 46;  // rays start on the 15th draw of the opening

@@ -19,6 +19,8 @@ namespace {
 
 constexpr uint16_t kL = 1, kR = 2, kU = 4, kD = 8, kJ = 16, kX = 32;
 constexpr int kMaxWords = 16;
+// A kept state's step runs at most this many frames (a node counts them in a byte).
+constexpr int kMostFramesPerStep = 255;
 
 // Snapshots are compared 8 bytes at a time; the tail word is zero-padded.
 constexpr size_t kWords = (kSnapshotSize + 7) / 8;
@@ -328,27 +330,30 @@ int crowd_cell(double x, double y) {
     return cy * kCrowdSide + cx;
 }
 
-// The words worth trying from a state, into out; returns how many. None at
-// all read the buttons while frozen or while no player stands in the room
-// and none is about to: then one word stands for all (out[0] = 0).
+// Whether anything reads the buttons in the next frame: not while frozen,
+// not while the player is held (a big chest opening), not while no player
+// stands in the room and none is about to.
+bool buttons_read(const SnapshotView& v) {
+    if (v.freeze_frames() > 0 || v.u8(off::player_on_hold) != 0) return false;
+    if (v.find(kPlayer) >= 0) return true;
+    const int spawn = v.find(kPlayerSpawn);
+    return spawn >= 0 && obj_i32(v.object(spawn), off::state) == 2;
+}
+
+// The words worth trying from a state, into out; returns how many. While
+// nothing reads the buttons one word stands for all (out[0] = 0).
 // Holding jump or dash only keeps the next press from counting (a held
 // jump does not jump higher), so while one is held its words are left out:
 // letting go is never worse.
 int useful_words(const SnapshotView& v, uint16_t* out) {
     int n = 0;
-    if (v.freeze_frames() > 0) {
+    if (!buttons_read(v)) {
         out[n++] = 0;
         return n;
     }
     const int slot = v.find(kPlayer);
     bool jump_held = false, dash_held = false, dash_phase = false, can_dash = true;
-    if (slot < 0) {
-        const int spawn = v.find(kPlayerSpawn);
-        if (spawn < 0 || obj_i32(v.object(spawn), off::state) != 2) {
-            out[n++] = 0;
-            return n;
-        }
-    } else {
+    if (slot >= 0) {
         const uint8_t* p = v.object(slot);
         jump_held = p[off::jump_held] != 0;
         dash_held = p[off::dash_held] != 0;
@@ -401,19 +406,31 @@ bool words_reach_goal(const Snapshot& start, const std::vector<uint16_t>& words,
 
 namespace {
 
-// The distance fields of one search: one per waypoint still to pass, then
-// the goal's, with what remains after each stage added.
+// Where the way must go before the goal counts, in order: one distance
+// field per stage, then the goal's, with what remains after each stage added.
+// Most stages are points of the room; the orb's two are passed by what the
+// game records, since standing where the orb will rest proves nothing.
 class RouteMap {
 public:
-    RouteMap(const SnapshotView& v, int start_room, const SearchOptions& options)
-        : waypoints_(options.waypoints) {
+    RouteMap(const SnapshotView& v, int start_room, const SearchOptions& options) {
+        // The way out of a room with a closed big chest begins at its orb:
+        // without it there is one dash too few.
+        const int big_chest = v.find(kBigChest);
+        if (options.goal == Goal::exit && big_chest >= 0 && obj_i32(v.object(big_chest), off::state) == BIG_CHEST_CLOSED) {
+            const int x = obj_i32(v.object(big_chest), off::x) >> 16, y = obj_i32(v.object(big_chest), off::y) >> 16;
+            // Standing in front of it opens it; the orb comes to rest about
+            // two cells above where it appears.
+            stages_.push_back(Stage{Waypoint{x + 8, y + 12}, Passed::chest_opened});
+            stages_.push_back(Stage{Waypoint{x + 8, y - 8}, Passed::orb_taken});
+        }
+        for (const Waypoint& w : options.waypoints) stages_.push_back(Stage{w, Passed::near});
         const int key = v.find(kKey), chest = v.find(kChest);
         // A chest's fruit: by way of its key.
         if (options.goal == Goal::fruit && key >= 0 && chest >= 0 && v.find(kFruit) < 0 && v.find(kFlyFruit) < 0)
-            waypoints_.push_back(object_middle(v, key));
-        for (const Waypoint& w : waypoints_) {
+            stages_.push_back(Stage{object_middle(v, key), Passed::near});
+        for (const Stage& stage : stages_) {
             fields_.emplace_back(v);
-            fields_.back().seed_pixel(w.x, w.y);
+            fields_.back().seed_pixel(stage.at.x, stage.at.y);
             fields_.back().spread();
         }
         fields_.emplace_back(v);
@@ -432,39 +449,58 @@ public:
         } else if (options.goal == Goal::exit && start_room != kSummitRoom)
             goal.seed_top_row();
         goal.spread();
-        // From each waypoint on to the goal.
+        // From each stage on to the goal. A stage still to pass also counts
+        // as a stretch of its own, so passing one is progress even where it
+        // costs a wait (the big chest holds the player while it opens).
         beyond_.assign(fields_.size(), 0.0);
-        for (size_t i = waypoints_.size(); i-- > 0;)
-            beyond_[i] = fields_[i + 1].pixels(waypoints_[i].x, waypoints_[i].y) + beyond_[i + 1];
+        for (size_t i = stages_.size(); i-- > 0;)
+            beyond_[i] = fields_[i + 1].pixels(stages_[i].at.x, stages_[i].at.y) + beyond_[i + 1] + kStagePixels;
     }
 
-    size_t stages() const { return waypoints_.size(); }
+    size_t stages() const { return stages_.size(); }
 
     static Waypoint object_middle(const SnapshotView& v, int slot) {
         return Waypoint{(obj_i32(v.object(slot), off::x) >> 16) + 4, (obj_i32(v.object(slot), off::y) >> 16) + 4};
     }
 
     // Distance to the goal, in frames at a brisk climb, by way of the
-    // waypoints from `stage` on.
+    // stages from `stage` on.
     double frames_to_goal(const SnapshotView& v, size_t stage) const {
         double x, y;
         if (!player_position(v, &x, &y)) return 200.0;
         return (fields_[stage].pixels(x + 4.0, y + 5.0) + beyond_[stage]) / 2.0;
     }
 
-    // The stage after this state: one further when the player's middle is
-    // near the next waypoint.
+    // The stage after this state: one further when it has done what the
+    // next stage asks.
     size_t advance(const SnapshotView& v, size_t stage) const {
-        if (stage >= waypoints_.size()) return stage;
-        double x, y;
-        if (!player_position(v, &x, &y)) return stage;
-        const Waypoint& w = waypoints_[stage];
-        return std::fabs(x + 4.0 - w.x) <= kWaypointReach && std::fabs(y + 4.0 - w.y) <= kWaypointReach ? stage + 1
-                                                                                                          : stage;
+        if (stage >= stages_.size()) return stage;
+        return passed(v, stages_[stage]) ? stage + 1 : stage;
     }
 
 private:
-    std::vector<Waypoint> waypoints_;
+    enum class Passed { near, chest_opened, orb_taken };
+    struct Stage {
+        Waypoint at;
+        Passed rule;
+    };
+    static bool passed(const SnapshotView& v, const Stage& stage) {
+        const int chest = v.find(kBigChest);
+        switch (stage.rule) {
+            case Passed::chest_opened:
+                return chest < 0 || obj_i32(v.object(chest), off::state) != BIG_CHEST_CLOSED;
+            case Passed::orb_taken:
+                return chest < 0 || (obj_i32(v.object(chest), off::state) == BIG_CHEST_OPEN && v.find(kOrb) < 0);
+            case Passed::near:
+                break;
+        }
+        double x, y;
+        if (!player_position(v, &x, &y)) return false;
+        return std::fabs(x + 4.0 - stage.at.x) <= kWaypointReach && std::fabs(y + 4.0 - stage.at.y) <= kWaypointReach;
+    }
+
+    static constexpr double kStagePixels = 128;
+    std::vector<Stage> stages_;
     std::vector<DistanceField> fields_;
     std::vector<double> beyond_;
 };
@@ -541,8 +577,7 @@ private:
         const int word_count = useful_words(parent_view, words);
         // While nothing reads the buttons keep the last word held: the file
         // reads more naturally.
-        const bool any_word =
-            word_count == 1 && (parent_view.freeze_frames() > 0 || parent_view.find(kPlayer) < 0);
+        const bool any_word = !buttons_read(parent_view);
         const int hold = std::max(1, options_.hold);
         for (int w = 0; w < word_count && goal_parent_ < 0 && !queue_full_; ++w)
             try_word(index, node, any_word ? node.word : words[w], hold);
@@ -550,25 +585,33 @@ private:
     }
 
     // Holds one word for the hold's frames from the expanded state, then
-    // keeps the state it leads to if it is new.
-    void try_word(uint32_t index, const Node& node, uint16_t word, int frames) {
+    // keeps the state it leads to if it is new. While the player is held (a
+    // big chest opening, a second of nothing to decide) the step runs on,
+    // so that wait costs one state rather than one per frame, each one more
+    // crowded than the last; the step still ends on the hold's beat. The
+    // short freezes of a dash are left as they were: bundling them reorders
+    // the whole search and made other rooms far slower.
+    void try_word(uint32_t index, const Node& node, uint16_t word, int hold) {
         Torvane_VC_load_state(work_->bytes);
         size_t stage = node.stage;
-        for (int f = 0; f < frames; ++f) {
+        int f = 0;
+        for (;;) {
             Session::frame(word);
             Torvane_VC_save_state(child_->bytes);
             ++result_.simulated;
+            ++f;
             const SnapshotView v(child_->bytes);
             if (stage == map_.stages() && reached_goal(v, result_.start_room, options_.goal)) {
                 goal_parent_ = index;
                 goal_word_ = word;
-                goal_frames_ = f + 1;
+                goal_frames_ = f;
                 return;
             }
             if (v.deaths() != node.deaths) return;  // died: no way on from here
             stage = map_.advance(v, stage);
+            if (f % hold == 0 && (v.u8(off::player_on_hold) == 0 || f + hold > kMostFramesPerStep)) break;
         }
-        keep(index, node, word, stage, frames);
+        keep(index, node, word, stage, f);
     }
 
     void keep(uint32_t index, const Node& node, uint16_t word, size_t stage, int frames) {
@@ -590,6 +633,7 @@ private:
         }
         nodes_.push_back(n);
         ++result_.stored;
+        most_stages_ = std::max(most_stages_, static_cast<int>(stage));
         const SnapshotView v(child_->bytes);
         const double distance = map_.frames_to_goal(v, stage);
         if (distance < result_.closest) {
@@ -606,9 +650,11 @@ private:
     }
 
     void report_progress(const Node& node) const {
-        fprintf(stderr, "search: %ld expanded, %ld kept, %zu MiB, depth %d, queue %zu, closest %.1f at %.0f,%.0f\n",
+        fprintf(stderr,
+                "search: %ld expanded, %ld kept, %zu MiB, depth %d, queue %zu, closest %.1f at %.0f,%.0f, "
+                "stages passed %d of %zu\n",
                 result_.expanded, result_.stored, arena_.used() >> 20, node.depth, queue_.size(), result_.closest,
-                result_.closest_x, result_.closest_y);
+                result_.closest_x, result_.closest_y, most_stages_, map_.stages());
     }
 
     // The words from the start to the goal, each repeated for its hold.
@@ -633,6 +679,7 @@ private:
     // States expanded per pixel of the room (and a border around it).
     std::vector<uint32_t> crowd_;
     long depth_pruned_ = 0;
+    int most_stages_ = 0;  // stages passed by the furthest state kept
     bool queue_full_ = false;
     long goal_parent_ = -1;
     uint16_t goal_word_ = 0;
