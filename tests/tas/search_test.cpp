@@ -120,6 +120,37 @@ TEST_F(Search, WaypointsArePassedInOrderBeforeTheWayOut) {
     EXPECT_NE(now.view().room(), 0) << "the route ends out of the room";
 }
 
+TEST_F(Search, OpensTheBigChestAndTakesItsOrbOnTheWayOut) {
+    // Standing in front of the chest opens it and holds the player while it
+    // does; the orb can be caught only once it rests. The way out is the
+    // hole in the ceiling, past spiked side walls.
+    draw_room(0, 0, {
+        "################", "#..............#", "#..............#", "#..............#",
+        "#..............#", "#######..#######", "#>............<#", "#>............<#",
+        "#>............<#", "#>............<#", "#>............<#", "#>............<#",
+        "#>.........C..<#", "#>..P.........<#", "################", "################",
+    });
+    for (int cx = 6; cx <= 9; ++cx) set_tile(cx, 0, 0);
+    const auto start = room_zero_entry();
+    ASSERT_GE(start->view().find(tas::kBigChest), 0);
+    SearchOptions o = small_options();
+    o.hold = 4;
+    const SearchResult r = tas::search_exit(*start, o);
+    ASSERT_TRUE(r.found) << r.stopped_by << " after " << r.stored << " states";
+    start->load();
+    bool orb_taken = false;
+    tas::Snapshot now;
+    for (uint16_t w : r.words) {
+        tas::Session::frame(w);
+        now.save();
+        if (now.view().room() != 0) break;
+        orb_taken = orb_taken || now.view().i32(tas::off::dash_capacity) == 2;
+    }
+    EXPECT_TRUE(orb_taken) << "the orb is taken before the room is left";
+    EXPECT_NE(now.view().room(), 0);
+    EXPECT_EQ(now.view().deaths(), 0);
+}
+
 TEST_F(Search, AnEasyRoomIsClearedAtTheCoarsestHoldInEveryPhase) {
     draw_room(0, 0, kStaircase);
     const auto start = room_zero_entry();

@@ -37,7 +37,8 @@ protected:
     void TearDown() override { memcpy(tas::Session::map(), saved_, sizeof saved_); }
 
     // 16 rows of 16 characters over room (col, row):
-    //   . empty  # solid (32)  P spawn (1)  ^ spikes (17)  G flag (118)  f fruit (26)
+    //   . empty  # solid (32)  P spawn (1)  ^ > < spikes pointing up, right, left
+    //   (17, 43, 59)  G flag (118)  f fruit (26)  C big chest (96, its top left)
     static void draw_room(int col, int row, std::initializer_list<const char*> rows) {
         int y = 0;
         for (const char* r : rows) {
@@ -47,6 +48,9 @@ protected:
                     case '#': tile = 32; break;
                     case 'P': tile = 1; break;
                     case '^': tile = 17; break;
+                    case '>': tile = 43; break;
+                    case '<': tile = 59; break;
+                    case 'C': tile = 96; break;
                     case 'G': tile = 118; break;
                     case 'f': tile = 26; break;
                     default: break;
