@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -131,6 +132,29 @@ TEST(Cli, SearchPrintsWordsReadyToAppend) {
     const std::string appended = write_temp("tas_whole.txt", "0,0,0" + r.out);
     const Outcome check = run("replay --json '" + appended + "'");
     EXPECT_NE(check.out.find("{\"type\":\"split\",\"room\":1,"), std::string::npos) << check.out;
+}
+
+// The measure is the same whether its searches run one after another or
+// side by side, where a failing phase stops its siblings early. So few
+// states per search that some holds fail.
+TEST(Cli, DifficultyAnswersTheSameWithOneJobOrTwo) {
+    const std::string args = "difficulty --rooms 1-2 --nodes 200 --json";
+    const Outcome one = run(args, TAS_PROGRAM, false);
+    const Outcome two = run(args + " --jobs 2", TAS_PROGRAM, false);
+    ASSERT_TRUE(one.status == 0 || one.status == 1) << one.out;
+    EXPECT_EQ(two.status, one.status);
+    // Every line up to the counts and times, which depend on the order.
+    auto answers = [](const std::string& out) {
+        std::string kept;
+        size_t at = 0;
+        for (size_t end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) {
+            const std::string line = out.substr(at, end - at);
+            kept += line.substr(0, line.find(",\"searches\"")) + "\n";
+        }
+        return kept;
+    };
+    EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), 2) << one.out;
+    EXPECT_EQ(answers(two.out), answers(one.out));
 }
 
 }  // namespace

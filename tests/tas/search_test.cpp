@@ -6,6 +6,7 @@
 
 #include <stdlib.h>
 
+#include <functional>
 #include <memory>
 
 #include "climb.h"
@@ -163,6 +164,55 @@ TEST_F(Search, AnEasyRoomIsClearedAtTheCoarsestHoldInEveryPhase) {
     const SearchResult phase_zero = tas::search_exit(*start, o);
     ASSERT_TRUE(phase_zero.found);
     EXPECT_GE(m.frames, static_cast<long>(phase_zero.words.size())) << "the slowest phase counts";
+}
+
+// The hold measure's bookkeeping, answer by answer, without searching: the
+// first failing phase moves it to the next hold, and an answer that arrives
+// for a hold already given up (a sibling running in another process) counts
+// for nothing.
+TEST(HoldSearch, TakesTheLargestHoldClearedAtEveryPhase) {
+    struct Case {
+        const char* name;
+        std::function<bool(int hold, int phase)> clears;
+        int hold;
+        long frames;  // each cleared phase's route: 100 + 10 * hold + phase
+    } cases[] = {
+        {"everything clears", [](int, int) { return true; }, 8, 100 + 80 + 7},
+        {"one late phase of 8 fails", [](int hold, int phase) { return hold != 8 || phase != 7; }, 6, 100 + 60 + 5},
+        {"only single frames clear", [](int hold, int) { return hold == 1; }, 1, 100 + 10},
+        {"nothing clears", [](int, int) { return false; }, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tas::HoldSearch h;
+        int searches = 0;
+        while (!h.done()) {
+            const int hold = h.hold(), phase = h.next_phase();
+            ASSERT_GE(phase, 0);
+            ++searches;
+            EXPECT_TRUE(h.report(hold, c.clears(hold, phase), 100 + 10 * hold + phase));
+        }
+        EXPECT_EQ(h.result().hold, c.hold);
+        EXPECT_EQ(h.result().frames, c.frames);
+        EXPECT_LE(searches, 8 + 6 + 5 + 4 + 3 + 2 + 1);
+    }
+}
+
+TEST(HoldSearch, AnAnswerForAHoldGivenUpCountsForNothing) {
+    tas::HoldSearch h;
+    EXPECT_EQ(h.next_phase(), 0);
+    EXPECT_EQ(h.next_phase(), 1);
+    EXPECT_TRUE(h.report(8, false, 0));  // phase 1 fails first
+    EXPECT_EQ(h.hold(), 6);
+    EXPECT_FALSE(h.report(8, true, 500));  // phase 0 of 8 comes in late
+    for (int phase = 0; phase < 6; ++phase) {
+        EXPECT_EQ(h.next_phase(), phase);
+        EXPECT_TRUE(h.report(6, true, 40 + phase));
+    }
+    EXPECT_EQ(h.next_phase(), -1);
+    ASSERT_TRUE(h.done());
+    EXPECT_EQ(h.result().hold, 6);
+    EXPECT_EQ(h.result().frames, 45);
 }
 
 TEST_F(Search, ParallelJobsAgreeOnAWayOut) {

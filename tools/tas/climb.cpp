@@ -74,24 +74,48 @@ bool room_search_options(const std::string& levels_dir, int room, SearchOptions&
     return read_room_waypoints(levels_dir, room, options.goal, options.waypoints, error);
 }
 
-HoldMeasure measure_hold(const Snapshot& entry, SearchOptions options, long* searches) {
-    std::unique_ptr<Snapshot> phase_start(new Snapshot);
-    for (int hold : kMeasuredHolds) {
-        options.hold = hold;
-        long slowest = 0;
-        bool every_phase = true;
-        for (int phase = 0; phase < hold && every_phase; ++phase) {
-            entry.load();
-            for (int f = 0; f < phase; ++f) Session::frame(0);
-            phase_start->save();
-            const SearchResult r = search_exit(*phase_start, options);
-            ++*searches;
-            every_phase = r.found;
-            if (r.found) slowest = std::max(slowest, phase + static_cast<long>(r.words.size()));
+int HoldSearch::next_phase() {
+    if (done_ || handed_ >= hold()) return -1;
+    return handed_++;
+}
+
+bool HoldSearch::report(int hold_run, bool found, long route_frames) {
+    if (done_ || hold_run != hold()) return false;
+    if (found) {
+        slowest_ = std::max(slowest_, route_frames);
+        if (++passed_ == hold_run) {
+            result_ = HoldMeasure{hold_run, slowest_};
+            done_ = true;
         }
-        if (every_phase) return HoldMeasure{hold, slowest};
+        return true;
     }
-    return HoldMeasure{};
+    handed_ = passed_ = 0;
+    slowest_ = 0;
+    done_ = ++hold_index_ >= kMeasuredHoldCount;
+    return true;
+}
+
+SearchResult search_phase(const Snapshot& entry, SearchOptions options, int hold, int phase, long* route_frames) {
+    std::unique_ptr<Snapshot> phase_start(new Snapshot);
+    entry.load();
+    for (int f = 0; f < phase; ++f) Session::frame(0);
+    phase_start->save();
+    options.hold = hold;
+    const SearchResult r = search_exit(*phase_start, options);
+    *route_frames = phase + static_cast<long>(r.words.size());
+    return r;
+}
+
+HoldMeasure measure_hold(const Snapshot& entry, const SearchOptions& options, long* searches) {
+    HoldSearch measure;
+    while (!measure.done()) {
+        const int hold = measure.hold(), phase = measure.next_phase();
+        long frames = 0;
+        const bool found = search_phase(entry, options, hold, phase, &frames).found;
+        ++*searches;
+        measure.report(hold, found, frames);
+    }
+    return measure.result();
 }
 
 }  // namespace tas

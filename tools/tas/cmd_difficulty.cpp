@@ -3,7 +3,6 @@
 // every phase: after 0 .. K-1 idle frames, words held K frames each.
 #include <stdio.h>
 #include <string.h>
-#include <time.h>
 
 #include <memory>
 #include <new>
@@ -38,7 +37,9 @@ const char kHelp[] =
     "\n"
     "options:\n"
     "  --rooms A[-B]   the rooms to measure, 0 to 30 (default 0-30)\n"
-    "  --jobs N        rooms measured at once, one process each (default 1)\n"
+    "  --jobs N        searches at once, one process each: the phases of a\n"
+    "                  room side by side, and the next rooms' as they free up;\n"
+    "                  the answers are the same as with one (default 1)\n"
     "  --nodes N       most states one search keeps (default 300000)\n"
     "  --frames N      longest route, in frames (default 900)\n"
     "  --no-fruit      measure the way out only\n"
@@ -67,12 +68,6 @@ struct DifficultyCommand {
     std::string dir = default_replay_dir();
     std::string levels = default_levels_dir();
 };
-
-double now_seconds() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
 
 bool parse_rooms(const char* text, int* first, int* last) {
     long a = 0, b = 0;
@@ -121,27 +116,6 @@ bool room_has_fruit(const SnapshotView& v) {
     return false;
 }
 
-RoomDifficulty measure_room(const DifficultyCommand& c, int room, const Snapshot* entry, std::string& error) {
-    RoomDifficulty d;
-    d.room = room;
-    if (entry == nullptr) return d;
-    d.reached = true;
-    const double t0 = now_seconds();
-    SearchOptions exit = c.search;
-    exit.goal = Goal::exit;
-    if (!room_search_options(c.levels, room, exit, error)) return d;
-    d.exit = measure_hold(*entry, exit, &d.searches);
-    d.has_fruit = c.fruit && room_has_fruit(entry->view());
-    if (d.has_fruit) {
-        SearchOptions fruit = c.search;
-        fruit.goal = Goal::fruit;
-        if (!room_search_options(c.levels, room, fruit, error)) return d;
-        d.fruit = measure_hold(*entry, fruit, &d.searches);
-    }
-    d.seconds = now_seconds() - t0;
-    return d;
-}
-
 void print_number_or_null(long v, bool known) {
     if (known)
         printf("%ld", v);
@@ -171,6 +145,166 @@ void print_row(const DifficultyCommand& c, const RoomDifficulty& d) {
     fflush(stdout);
 }
 
+// One hold measure of one room: the way out or the fruit.
+struct Measure {
+    int row;  // index of the room's row
+    SearchOptions options;
+    HoldSearch holds;
+};
+
+// One phase search handed out: which measure, at which hold and phase.
+struct PhaseTask {
+    int measure, hold, phase;
+};
+
+// What a phase search sends back from its process.
+struct PhaseAnswer {
+    bool ok;  // false: the search could not run
+    bool found;
+    long route_frames;
+    double seconds;
+};
+
+// The rooms' measures and their rows, filled in as answers arrive; rows are
+// printed in room order, each once its measures are done.
+class DifficultyRun {
+public:
+    DifficultyRun(const DifficultyCommand& c, const std::vector<std::unique_ptr<Snapshot>>& entries)
+        : c_(c), entries_(entries) {}
+
+    // False after printing why a room's source cannot be read.
+    bool plan() {
+        for (int room = c_.first; room <= c_.last; ++room) {
+            RoomDifficulty d;
+            d.room = room;
+            const Snapshot* entry = entries_[static_cast<size_t>(room)].get();
+            d.reached = entry != nullptr;
+            const int row = static_cast<int>(rows_.size());
+            if (d.reached && !add_measure(row, room, Goal::exit)) return false;
+            d.has_fruit = d.reached && c_.fruit && room_has_fruit(entry->view());
+            if (d.has_fruit && !add_measure(row, room, Goal::fruit)) return false;
+            rows_.push_back(d);
+        }
+        return true;
+    }
+
+    // Runs every phase search, side by side with --jobs, and prints the rows.
+    void run() {
+        print_ready_rows();
+        if (c_.jobs <= 1) {
+            PhaseTask t;
+            while (next_task(&t)) answer(t, run_phase(t));
+            return;
+        }
+        ProcessPool pool(c_.jobs);
+        std::vector<PhaseTask> started;
+        for (;;) {
+            PhaseTask t;
+            while (!pool.full() && next_task(&t)) {
+                const int id = static_cast<int>(started.size());
+                started.push_back(t);
+                if (!pool.start(id, [this, t] {
+                        const PhaseAnswer a = run_phase(t);
+                        return std::string(reinterpret_cast<const char*>(&a), sizeof a);
+                    }))
+                    answer(t, PhaseAnswer{false, false, 0, 0});
+            }
+            int id = -1;
+            std::string bytes;
+            bool ok = false;
+            if (!pool.wait(&id, &bytes, &ok)) break;
+            PhaseAnswer a{false, false, 0, 0};
+            if (ok && bytes.size() == sizeof a) memcpy(&a, bytes.data(), sizeof a);
+            const PhaseTask done = started[static_cast<size_t>(id)];
+            answer(done, a);
+            // A failed phase moved its measure on: its siblings still running are moot.
+            for (size_t i = 0; i < started.size(); ++i) {
+                const PhaseTask& s = started[i];
+                const HoldSearch& h = measures_[static_cast<size_t>(s.measure)].holds;
+                if (s.measure == done.measure && s.hold != h.hold()) pool.stop(static_cast<int>(i));
+            }
+        }
+    }
+
+    bool all_cleared() const { return all_cleared_; }
+    bool failed() const { return failed_; }
+
+private:
+    bool add_measure(int row, int room, Goal goal) {
+        Measure m{row, c_.search, HoldSearch()};
+        m.options.goal = goal;
+        std::string error;
+        if (!room_search_options(c_.levels, room, m.options, error)) {
+            fprintf(stderr, "tarnhold-tas difficulty: %s\n", error.c_str());
+            return false;
+        }
+        measures_.push_back(m);
+        return true;
+    }
+
+    // The next phase search not yet handed out, earliest room first.
+    bool next_task(PhaseTask* t) {
+        for (size_t i = 0; i < measures_.size(); ++i) {
+            HoldSearch& h = measures_[i].holds;
+            const int hold = h.hold(), phase = h.next_phase();
+            if (phase < 0) continue;
+            *t = PhaseTask{static_cast<int>(i), hold, phase};
+            return true;
+        }
+        return false;
+    }
+
+    PhaseAnswer run_phase(const PhaseTask& t) const {
+        const Measure& m = measures_[static_cast<size_t>(t.measure)];
+        const int room = rows_[static_cast<size_t>(m.row)].room;
+        PhaseAnswer a{true, false, 0, 0};
+        try {
+            const SearchResult r = search_phase(*entries_[static_cast<size_t>(room)], m.options, t.hold, t.phase,
+                                                &a.route_frames);
+            a.found = r.found;
+            a.seconds = r.seconds;
+        } catch (const std::bad_alloc&) {
+            fprintf(stderr, "tarnhold-tas difficulty: not enough memory for --nodes %ld\n", c_.search.max_nodes);
+            a.ok = false;
+        }
+        return a;
+    }
+
+    void answer(const PhaseTask& t, const PhaseAnswer& a) {
+        Measure& m = measures_[static_cast<size_t>(t.measure)];
+        if (!a.ok) failed_ = true;
+        if (!m.holds.report(t.hold, a.ok && a.found, a.route_frames)) return;
+        RoomDifficulty& d = rows_[static_cast<size_t>(m.row)];
+        ++d.searches;
+        d.seconds += a.seconds;
+        if (m.holds.done()) (m.options.goal == Goal::fruit ? d.fruit : d.exit) = m.holds.result();
+        print_ready_rows();
+    }
+
+    bool row_done(size_t row) const {
+        for (const Measure& m : measures_)
+            if (m.row == static_cast<int>(row) && !m.holds.done()) return false;
+        return true;
+    }
+
+    // Rows in room order, each as soon as the rooms before it are done.
+    void print_ready_rows() {
+        while (printed_ < rows_.size() && row_done(printed_)) {
+            const RoomDifficulty& row = rows_[printed_];
+            print_row(c_, row);
+            all_cleared_ = all_cleared_ && row.reached && row.exit.hold > 0 && (!row.has_fruit || row.fruit.hold > 0);
+            ++printed_;
+        }
+    }
+
+    const DifficultyCommand& c_;
+    const std::vector<std::unique_ptr<Snapshot>>& entries_;
+    std::vector<RoomDifficulty> rows_;
+    std::vector<Measure> measures_;
+    size_t printed_ = 0;
+    bool all_cleared_ = true, failed_ = false;
+};
+
 }  // namespace
 
 int cmd_difficulty(int argc, char** argv) {
@@ -182,45 +316,12 @@ int cmd_difficulty(int argc, char** argv) {
     std::string broken;
     climb_entry_states(c.dir, c.last, entries, broken);
     if (!broken.empty()) fprintf(stderr, "tarnhold-tas difficulty: %s\n", broken.c_str());
+    DifficultyRun run(c, entries);
+    if (!run.plan()) return kExitUsage;
     if (!c.json) printf("room  hold  frames  fruit_hold  fruit_frames  searches  seconds\n");
-
-    const int count = c.last - c.first + 1;
-    std::vector<RoomDifficulty> done(static_cast<size_t>(count));
-    std::vector<bool> ready(static_cast<size_t>(count), false);
-    int printed = 0;
-    bool all_cleared = true, failed = false;
-    run_in_processes(
-        count, c.jobs,
-        [&](int i) {
-            const int room = c.first + i;
-            std::string error;
-            RoomDifficulty d;
-            try {
-                d = measure_room(c, room, entries[static_cast<size_t>(room)].get(), error);
-            } catch (const std::bad_alloc&) {
-                error = "not enough memory for --nodes " + std::to_string(c.search.max_nodes);
-            }
-            if (!error.empty()) fprintf(stderr, "tarnhold-tas difficulty: %s\n", error.c_str());
-            return error.empty() ? std::string(reinterpret_cast<const char*>(&d), sizeof d) : std::string();
-        },
-        [&](int i, const std::string& bytes, bool ok) {
-            RoomDifficulty& d = done[static_cast<size_t>(i)];
-            d.room = c.first + i;
-            if (ok && bytes.size() == sizeof d)
-                memcpy(&d, bytes.data(), sizeof d);
-            else
-                failed = true;
-            ready[static_cast<size_t>(i)] = true;
-            // Rows in room order, each as soon as the rooms before it are done.
-            while (printed < count && ready[static_cast<size_t>(printed)]) {
-                const RoomDifficulty& row = done[static_cast<size_t>(printed)];
-                print_row(c, row);
-                all_cleared = all_cleared && row.reached && row.exit.hold > 0 && (!row.has_fruit || row.fruit.hold > 0);
-                ++printed;
-            }
-        });
-    if (failed) return kExitUsage;
-    return all_cleared ? 0 : kExitNo;
+    run.run();
+    if (run.failed()) return kExitUsage;
+    return run.all_cleared() ? 0 : kExitNo;
 }
 
 }  // namespace tas

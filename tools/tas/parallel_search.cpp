@@ -1,19 +1,18 @@
 #include "parallel_search.h"
 
-#include <errno.h>
-#include <poll.h>
-#include <signal.h>
+#include <stdio.h>
 #include <string.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <string>
+
+#include "process_pool.h"
 
 namespace tas {
 
 namespace {
 
+// What a search process sends back: these figures, then the words.
 struct Report {
     int32_t found;
     int32_t start_room;
@@ -24,57 +23,7 @@ struct Report {
     char stopped_by[96];
 };
 
-bool write_all(int fd, const void* data, size_t size) {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = write(fd, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool read_all(int fd, void* data, size_t size) {
-    char* p = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t n = read(fd, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-}  // namespace
-
-SearchOptions job_options(const SearchOptions& options, int job, int jobs) {
-    // Greed and crowding multipliers; the first is the options as given.
-    static const double kWeight[] = {1.0, 0.75, 1.0, 1.25, 0.5, 1.5, 0.75, 1.25};
-    static const double kCrowding[] = {1.0, 0.5, 0.5, 1.0, 1.0, 0.5, 1.5, 1.5};
-    SearchOptions o = options;
-    const int k = job % 8;
-    o.weight = options.weight * kWeight[k];
-    o.crowding = options.crowding * kCrowding[k];
-    o.max_nodes = std::max(1L, options.max_nodes / jobs);
-    o.arena_mb = std::max<size_t>(1, options.arena_mb / static_cast<size_t>(jobs));
-    o.progress = options.progress && job == 0;
-    return o;
-}
-
-namespace {
-
-// The children and the read ends of their pipes, by job.
-struct Jobs {
-    std::vector<pid_t> pids;
-    std::vector<int> fds;
-};
-
-// In the child: the search and its report down the pipe.
-[[noreturn]] void run_job(const Snapshot& start, const SearchOptions& options, int job, int jobs, int fd) {
-    const SearchResult r = search_exit(start, job_options(options, job, jobs));
+std::string encode_report(const SearchResult& r) {
     Report rep{};
     rep.found = r.found;
     rep.start_room = r.start_room;
@@ -88,32 +37,18 @@ struct Jobs {
     rep.closest = r.closest;
     rep.word_count = static_cast<uint32_t>(r.words.size());
     snprintf(rep.stopped_by, sizeof rep.stopped_by, "%s", r.stopped_by);
-    const bool ok = write_all(fd, &rep, sizeof rep) && write_all(fd, r.words.data(), r.words.size() * sizeof(uint16_t));
-    _exit(ok ? 0 : 1);
+    std::string bytes(reinterpret_cast<const char*>(&rep), sizeof rep);
+    bytes.append(reinterpret_cast<const char*>(r.words.data()), r.words.size() * sizeof(uint16_t));
+    return bytes;
 }
 
-Jobs start_jobs(const Snapshot& start, const SearchOptions& options, int jobs) {
-    Jobs j{std::vector<pid_t>(static_cast<size_t>(jobs), -1), std::vector<int>(static_cast<size_t>(jobs), -1)};
-    fflush(stdout);
-    fflush(stderr);
-    for (int i = 0; i < jobs; ++i) {
-        int p[2];
-        if (pipe(p) != 0) break;
-        const pid_t pid = fork();
-        if (pid == 0) {
-            close(p[0]);
-            for (int k = 0; k < i; ++k) close(j.fds[static_cast<size_t>(k)]);
-            run_job(start, options, i, jobs, p[1]);
-        }
-        close(p[1]);
-        if (pid < 0) {
-            close(p[0]);
-            break;
-        }
-        j.pids[static_cast<size_t>(i)] = pid;
-        j.fds[static_cast<size_t>(i)] = p[0];
-    }
-    return j;
+bool decode_report(const std::string& bytes, Report& rep, std::vector<uint16_t>& words) {
+    if (bytes.size() < sizeof rep) return false;
+    memcpy(&rep, bytes.data(), sizeof rep);
+    if (bytes.size() != sizeof rep + rep.word_count * sizeof(uint16_t)) return false;
+    words.resize(rep.word_count);
+    memcpy(words.data(), bytes.data() + sizeof rep, words.size() * sizeof(uint16_t));
+    return true;
 }
 
 // Folds one job's report into the result: a winner's own figures, or
@@ -147,66 +82,38 @@ void merge_report(const Report& rep, const std::vector<uint16_t>& words, int job
     }
 }
 
-// Waits for reports until one job wins or all have answered.
-void collect_reports(Jobs& j, SearchResult& best, int* winner) {
-    const int jobs = static_cast<int>(j.fds.size());
-    int open_count = 0;
-    for (int fd : j.fds) open_count += fd >= 0;
-    bool any_report = false;
-    while (open_count > 0 && *winner < 0) {
-        std::vector<pollfd> polls;
-        std::vector<int> which;
-        for (int i = 0; i < jobs; ++i)
-            if (j.fds[static_cast<size_t>(i)] >= 0) {
-                polls.push_back(pollfd{j.fds[static_cast<size_t>(i)], POLLIN, 0});
-                which.push_back(i);
-            }
-        if (poll(polls.data(), polls.size(), -1) < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        for (size_t i = 0; i < polls.size() && *winner < 0; ++i) {
-            if (polls[i].revents == 0) continue;
-            int& fd = j.fds[static_cast<size_t>(which[i])];
-            Report rep{};
-            std::vector<uint16_t> words;
-            bool ok = read_all(fd, &rep, sizeof rep);
-            if (ok) {
-                words.resize(rep.word_count);
-                ok = read_all(fd, words.data(), words.size() * sizeof(uint16_t));
-            }
-            close(fd);
-            fd = -1;
-            --open_count;
-            if (!ok) continue;
-            merge_report(rep, words, which[i], !any_report, best, winner);
-            any_report = true;
-        }
-    }
-}
-
-// The others are no longer needed.
-void stop_jobs(Jobs& j) {
-    for (size_t i = 0; i < j.pids.size(); ++i) {
-        if (j.pids[i] <= 0) continue;
-        if (j.fds[i] >= 0) {
-            kill(j.pids[i], SIGKILL);
-            close(j.fds[i]);
-        }
-        waitpid(j.pids[i], nullptr, 0);
-    }
-}
-
 }  // namespace
+
+SearchOptions job_options(const SearchOptions& options, int job, int jobs) {
+    // Greed and crowding multipliers; the first is the options as given.
+    static const double kWeight[] = {1.0, 0.75, 1.0, 1.25, 0.5, 1.5, 0.75, 1.25};
+    static const double kCrowding[] = {1.0, 0.5, 0.5, 1.0, 1.0, 0.5, 1.5, 1.5};
+    SearchOptions o = options;
+    const int k = job % 8;
+    o.weight = options.weight * kWeight[k];
+    o.crowding = options.crowding * kCrowding[k];
+    o.max_nodes = std::max(1L, options.max_nodes / jobs);
+    o.arena_mb = std::max<size_t>(1, options.arena_mb / static_cast<size_t>(jobs));
+    o.progress = options.progress && job == 0;
+    return o;
+}
 
 SearchResult search_in_processes(const Snapshot& start, const SearchOptions& options, int jobs, int* winner) {
     *winner = -1;
-    Jobs j = start_jobs(start, options, jobs);
     SearchResult best;
     best.stopped_by = "no search process could start";
-    best.seconds = 0;
-    collect_reports(j, best, winner);
-    stop_jobs(j);
+    bool any_report = false;
+    run_in_processes(
+        jobs, jobs, [&](int job) { return encode_report(search_exit(start, job_options(options, job, jobs))); },
+        [&](int job, const std::string& bytes, bool ok) {
+            Report rep{};
+            std::vector<uint16_t> words;
+            if (!ok || !decode_report(bytes, rep, words)) return true;
+            merge_report(rep, words, job, !any_report, best, winner);
+            any_report = true;
+            // The first way found wins; the others are no longer needed.
+            return *winner < 0;
+        });
     return best;
 }
 

@@ -2,24 +2,15 @@
 
 #include <errno.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <vector>
-
 namespace tas {
 
-namespace {
-
-struct Child {
-    int index;
-    pid_t pid;
-    int fd;
-    std::string bytes;
-};
-
-bool write_all(int fd, const char* p, size_t size) {
+bool write_all(int fd, const void* data, size_t size) {
+    const char* p = static_cast<const char*>(data);
     while (size > 0) {
         const ssize_t n = write(fd, p, size);
         if (n < 0 && errno == EINTR) continue;
@@ -30,9 +21,26 @@ bool write_all(int fd, const char* p, size_t size) {
     return true;
 }
 
-bool start_child(int index, const std::function<std::string(int)>& task, Child& out) {
+bool read_all(int fd, void* data, size_t size) {
+    char* p = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t n = read(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+ProcessPool::~ProcessPool() {
+    while (!running_.empty()) stop(running_.back().id);
+}
+
+bool ProcessPool::start(int id, const std::function<std::string()>& task) {
     int p[2];
     if (pipe(p) != 0) return false;
+    // What is buffered now would be written twice, once by the child.
     fflush(stdout);
     fflush(stderr);
     const pid_t pid = fork();
@@ -43,56 +51,84 @@ bool start_child(int index, const std::function<std::string(int)>& task, Child& 
     }
     if (pid == 0) {
         close(p[0]);
-        const std::string bytes = task(index);
+        // The other children's pipes are theirs.
+        for (const Child& c : running_) close(c.fd);
+        const std::string bytes = task();
         _exit(write_all(p[1], bytes.data(), bytes.size()) ? 0 : 1);
     }
     close(p[1]);
-    out = Child{index, pid, p[0], std::string()};
+    running_.push_back(Child{id, pid, p[0], std::string()});
     return true;
 }
 
-// Reads what is there; true once the child has closed its end.
-bool read_some(Child& c) {
-    char buffer[4096];
-    const ssize_t n = read(c.fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) return false;
-    if (n <= 0) return true;
-    c.bytes.append(buffer, static_cast<size_t>(n));
+void ProcessPool::reap(Child& c, bool kill_first, bool* ok) {
+    if (kill_first) kill(c.pid, SIGKILL);
+    close(c.fd);
+    int status = 0;
+    while (waitpid(c.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (ok != nullptr) *ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool ProcessPool::wait(int* id, std::string* bytes, bool* ok) {
+    while (!running_.empty()) {
+        std::vector<pollfd> polls;
+        for (const Child& c : running_) polls.push_back(pollfd{c.fd, POLLIN, 0});
+        if (poll(polls.data(), polls.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        for (size_t i = 0; i < polls.size(); ++i) {
+            if (polls[i].revents == 0) continue;
+            Child& c = running_[i];
+            char buffer[4096];
+            const ssize_t n = read(c.fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n > 0) {
+                c.bytes.append(buffer, static_cast<size_t>(n));
+                continue;
+            }
+            // The child closed its end: it is done.
+            Child done = std::move(c);
+            running_.erase(running_.begin() + static_cast<long>(i));
+            reap(done, false, ok);
+            *id = done.id;
+            *bytes = std::move(done.bytes);
+            return true;
+        }
+    }
     return false;
 }
 
-}  // namespace
+void ProcessPool::stop(int id) {
+    for (size_t i = 0; i < running_.size(); ++i)
+        if (running_[i].id == id) {
+            Child c = std::move(running_[i]);
+            running_.erase(running_.begin() + static_cast<long>(i));
+            reap(c, true, nullptr);
+            return;
+        }
+}
 
 void run_in_processes(int count, int jobs, const std::function<std::string(int)>& task,
-                      const std::function<void(int, const std::string&, bool)>& done) {
+                      const std::function<bool(int, const std::string&, bool)>& done) {
     if (jobs <= 1) {
-        for (int i = 0; i < count; ++i) done(i, task(i), true);
+        for (int i = 0; i < count; ++i)
+            if (!done(i, task(i), true)) return;
         return;
     }
-    std::vector<Child> running;
+    ProcessPool pool(jobs);
     int next = 0;
-    while (next < count || !running.empty()) {
-        while (next < count && static_cast<int>(running.size()) < jobs) {
-            Child c{};
-            if (start_child(next, task, c))
-                running.push_back(c);
-            else
-                done(next, std::string(), false);
-            ++next;
+    for (;;) {
+        while (next < count && !pool.full()) {
+            const int i = next++;
+            if (!pool.start(i, [&task, i] { return task(i); }) && !done(i, std::string(), false)) return;
         }
-        if (running.empty()) continue;
-        std::vector<pollfd> polls;
-        for (const Child& c : running) polls.push_back(pollfd{c.fd, POLLIN, 0});
-        if (poll(polls.data(), polls.size(), -1) < 0 && errno != EINTR) break;
-        for (size_t i = polls.size(); i-- > 0;) {
-            if (polls[i].revents == 0 || !read_some(running[i])) continue;
-            Child c = running[i];
-            running.erase(running.begin() + static_cast<long>(i));
-            close(c.fd);
-            int status = 0;
-            waitpid(c.pid, &status, 0);
-            done(c.index, c.bytes, WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        }
+        int id = -1;
+        std::string bytes;
+        bool ok = false;
+        if (!pool.wait(&id, &bytes, &ok)) return;
+        if (!done(id, bytes, ok)) return;
     }
 }
 
