@@ -56,106 +56,158 @@ void add_part_notes(const Part& part, const Tone& instrument, int first_step, do
     close();
 }
 
-}  // namespace
+// The score being read: the header values, instruments and patterns by
+// name, and the order they play in. Each kind of line has its own step.
+class ScoreReader {
+public:
+    explicit ScoreReader(const std::string& path) : path_(path) {}
 
-Score read_score(const std::string& path) {
-    Score score;
-    std::map<std::string, Tone> instruments;
-    std::map<std::string, Pattern> patterns;
-    std::vector<std::string> order;
-    Pattern* current = nullptr;
-    int track_line = 0;
+    Score read() {
+        for (const SourceLine& line : source_lines(path_)) read_line(line);
+        if (!track_line_) throw SourceError(path_ + ": no 'track' line");
+        if (order_.empty()) throw SourceError(path_ + ": no 'play' line");
+        lay_out_notes();
+        return std::move(score_);
+    }
 
-    for (const SourceLine& line : source_lines(path)) {
-        std::vector<std::string> words = split_words(line.text);
+private:
+    void read_line(const SourceLine& line) {
+        const std::vector<std::string> words = split_words(line.text);
         const std::string& key = words[0];
-        auto need = [&](size_t n) {
-            if (words.size() != n) fail_at(path, line.number, "'" + key + "' takes " + std::to_string(n - 1) + " values");
-        };
-        if (key == "track") {
-            if (words.size() < 3) fail_at(path, line.number, "expected 'track N name'");
-            score.number = parse_whole_number(words[1], 0, 99, "track", path, line.number);
-            for (size_t i = 2; i < words.size(); ++i) score.name += (i > 2 ? " " : "") + words[i];
-            track_line = line.number;
-        } else if (key == "tempo") {
-            need(2);
-            score.tempo = parse_number(words[1], path, line.number);
-            if (score.tempo < 20 || score.tempo > 300) fail_at(path, line.number, "tempo must lie in 20..300");
+        if (key == "track")
+            read_track(words, line.number);
+        else if (key == "tempo" || key == "steps" || key == "level" || key == "echo")
+            read_setting(words, line.number);
+        else if (key == "instrument")
+            read_instrument(words, line.number);
+        else if (key == "pattern")
+            read_pattern(words, line.number);
+        else if (key == "use")
+            read_use(words, line.number);
+        else if (key == "play")
+            read_play(words, line.number);
+        else if (instruments_.count(key))
+            read_part(words, line.number);
+        else
+            fail_at(path_, line.number, "'" + key + "' is no keyword or instrument");
+    }
+
+    void need(const std::vector<std::string>& words, size_t n, int line) const {
+        if (words.size() != n)
+            fail_at(path_, line, "'" + words[0] + "' takes " + std::to_string(n - 1) + " values");
+    }
+
+    void read_track(const std::vector<std::string>& words, int line) {
+        if (words.size() < 3) fail_at(path_, line, "expected 'track N name'");
+        score_.number = parse_whole_number(words[1], 0, 99, "track", path_, line);
+        for (size_t i = 2; i < words.size(); ++i) score_.name += (i > 2 ? " " : "") + words[i];
+        track_line_ = line;
+    }
+
+    // tempo, steps, level and echo.
+    void read_setting(const std::vector<std::string>& words, int line) {
+        const std::string& key = words[0];
+        if (key == "tempo") {
+            need(words, 2, line);
+            score_.tempo = parse_number(words[1], path_, line);
+            if (score_.tempo < 20 || score_.tempo > 300) fail_at(path_, line, "tempo must lie in 20..300");
         } else if (key == "steps") {
-            need(2);
-            score.steps_per_beat = parse_whole_number(words[1], 1, 8, "steps", path, line.number);
+            need(words, 2, line);
+            score_.steps_per_beat = parse_whole_number(words[1], 1, 8, "steps", path_, line);
         } else if (key == "level") {
-            need(2);
-            score.level = parse_number(words[1], path, line.number);
-            if (score.level <= 0 || score.level > 0.9) fail_at(path, line.number, "level must lie in (0, 0.9]");
-        } else if (key == "echo") {
-            need(4);
-            score.echo_delay = parse_number(words[1], path, line.number);
-            score.echo_feedback = parse_number(words[2], path, line.number);
-            score.echo_mix = parse_number(words[3], path, line.number);
-            if (score.echo_delay <= 0 || score.echo_feedback < 0 || score.echo_feedback > 0.8)
-                fail_at(path, line.number, "echo needs a delay above 0 and feedback in 0..0.8");
-        } else if (key == "instrument") {
-            if (words.size() < 2) fail_at(path, line.number, "expected 'instrument name settings...'");
-            if (instruments.count(words[1])) fail_at(path, line.number, "instrument '" + words[1] + "' given twice");
-            Tone tone;
-            // Long enough to pass the checks; each note sets its own hold.
-            tone.hold = 1.0;
-            apply_tone_settings(tone, parse_settings(words, 2, path, line.number), path, line.number);
-            instruments[words[1]] = tone;
-        } else if (key == "pattern") {
-            need(2);
-            if (patterns.count(words[1])) fail_at(path, line.number, "pattern '" + words[1] + "' given twice");
-            current = &patterns[words[1]];
-        } else if (key == "use") {
-            need(2);
-            if (!current) fail_at(path, line.number, "'use' outside a pattern");
-            auto used = patterns.find(words[1]);
-            if (used == patterns.end() || &used->second == current)
-                fail_at(path, line.number, "no pattern '" + words[1] + "' above");
-            if (!current->parts.empty() && used->second.steps != current->steps)
-                fail_at(path, line.number, "pattern '" + words[1] + "' has another length");
-            Pattern copy = used->second;
-            if (current->parts.empty()) current->steps = copy.steps;
-            current->parts.insert(current->parts.end(), copy.parts.begin(), copy.parts.end());
-        } else if (key == "play") {
-            if (words.size() < 2) fail_at(path, line.number, "'play' needs at least one pattern");
-            for (size_t i = 1; i < words.size(); ++i) {
-                if (!patterns.count(words[i])) fail_at(path, line.number, "no pattern '" + words[i] + "' above");
-                order.push_back(words[i]);
-            }
-        } else if (instruments.count(key)) {
-            if (!current) fail_at(path, line.number, "a part outside a pattern");
-            Part part{key, {}, line.number};
-            for (size_t i = 1; i < words.size(); ++i)
-                if (words[i] != "|") part.tokens.push_back(words[i]);
-            int steps = static_cast<int>(part.tokens.size());
-            if (current->parts.empty()) {
-                current->steps = steps;
-            } else if (steps != current->steps) {
-                fail_at(path, line.number, "this part has " + std::to_string(steps) + " steps, the pattern " +
-                                               std::to_string(current->steps));
-            }
-            current->parts.push_back(part);
+            need(words, 2, line);
+            score_.level = parse_number(words[1], path_, line);
+            if (score_.level <= 0 || score_.level > 0.9) fail_at(path_, line, "level must lie in (0, 0.9]");
         } else {
-            fail_at(path, line.number, "'" + key + "' is no keyword or instrument");
+            need(words, 4, line);
+            score_.echo_delay = parse_number(words[1], path_, line);
+            score_.echo_feedback = parse_number(words[2], path_, line);
+            score_.echo_mix = parse_number(words[3], path_, line);
+            if (score_.echo_delay <= 0 || score_.echo_feedback < 0 || score_.echo_feedback > 0.8)
+                fail_at(path_, line, "echo needs a delay above 0 and feedback in 0..0.8");
         }
     }
-    if (!track_line) throw SourceError(path + ": no 'track' line");
-    if (order.empty()) throw SourceError(path + ": no 'play' line");
 
-    const double step_seconds = 60.0 / score.tempo / score.steps_per_beat;
-    int step = 0;
-    for (const std::string& name : order) {
-        const Pattern& pattern = patterns[name];
-        for (const Part& part : pattern.parts)
-            add_part_notes(part, instruments[part.instrument], step, step_seconds, path, score);
-        step += pattern.steps;
+    void read_instrument(const std::vector<std::string>& words, int line) {
+        if (words.size() < 2) fail_at(path_, line, "expected 'instrument name settings...'");
+        if (instruments_.count(words[1])) fail_at(path_, line, "instrument '" + words[1] + "' given twice");
+        Tone tone;
+        // Long enough to pass the checks; each note sets its own hold.
+        tone.hold = 1.0;
+        apply_tone_settings(tone, parse_settings(words, 2, path_, line), path_, line);
+        instruments_[words[1]] = tone;
     }
-    score.frames = std::lround(step * step_seconds * kMusicRate);
-    if (score.frames <= 0) throw SourceError(path + ": the loop is empty");
-    return score;
-}
+
+    void read_pattern(const std::vector<std::string>& words, int line) {
+        need(words, 2, line);
+        if (patterns_.count(words[1])) fail_at(path_, line, "pattern '" + words[1] + "' given twice");
+        current_ = &patterns_[words[1]];
+    }
+
+    // Every part of an earlier pattern, into the current one.
+    void read_use(const std::vector<std::string>& words, int line) {
+        need(words, 2, line);
+        if (!current_) fail_at(path_, line, "'use' outside a pattern");
+        auto used = patterns_.find(words[1]);
+        if (used == patterns_.end() || &used->second == current_)
+            fail_at(path_, line, "no pattern '" + words[1] + "' above");
+        if (!current_->parts.empty() && used->second.steps != current_->steps)
+            fail_at(path_, line, "pattern '" + words[1] + "' has another length");
+        Pattern copy = used->second;
+        if (current_->parts.empty()) current_->steps = copy.steps;
+        current_->parts.insert(current_->parts.end(), copy.parts.begin(), copy.parts.end());
+    }
+
+    void read_play(const std::vector<std::string>& words, int line) {
+        if (words.size() < 2) fail_at(path_, line, "'play' needs at least one pattern");
+        for (size_t i = 1; i < words.size(); ++i) {
+            if (!patterns_.count(words[i])) fail_at(path_, line, "no pattern '" + words[i] + "' above");
+            order_.push_back(words[i]);
+        }
+    }
+
+    // A line of one instrument's steps in the current pattern.
+    void read_part(const std::vector<std::string>& words, int line) {
+        if (!current_) fail_at(path_, line, "a part outside a pattern");
+        Part part{words[0], {}, line};
+        for (size_t i = 1; i < words.size(); ++i)
+            if (words[i] != "|") part.tokens.push_back(words[i]);
+        const int steps = static_cast<int>(part.tokens.size());
+        if (current_->parts.empty()) {
+            current_->steps = steps;
+        } else if (steps != current_->steps) {
+            fail_at(path_, line, "this part has " + std::to_string(steps) + " steps, the pattern " +
+                                     std::to_string(current_->steps));
+        }
+        current_->parts.push_back(part);
+    }
+
+    // The patterns in playing order, as notes on one time line.
+    void lay_out_notes() {
+        const double step_seconds = 60.0 / score_.tempo / score_.steps_per_beat;
+        int step = 0;
+        for (const std::string& name : order_) {
+            const Pattern& pattern = patterns_[name];
+            for (const Part& part : pattern.parts)
+                add_part_notes(part, instruments_[part.instrument], step, step_seconds, path_, score_);
+            step += pattern.steps;
+        }
+        score_.frames = std::lround(step * step_seconds * kMusicRate);
+        if (score_.frames <= 0) throw SourceError(path_ + ": the loop is empty");
+    }
+
+    const std::string& path_;
+    Score score_;
+    std::map<std::string, Tone> instruments_;
+    std::map<std::string, Pattern> patterns_;
+    std::vector<std::string> order_;
+    Pattern* current_ = nullptr;
+    int track_line_ = 0;
+};
+
+}  // namespace
+
+Score read_score(const std::string& path) { return ScoreReader(path).read(); }
 
 std::vector<Score> read_scores(const std::string& directory) {
     std::vector<std::string> paths;
