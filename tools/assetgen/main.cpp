@@ -17,6 +17,7 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include "facts/outside_names.h"
 #include "image_files.h"
 #include "line_buffered.h"
 #include "music.h"
@@ -29,6 +30,13 @@ using namespace assetgen;
 
 namespace {
 
+// A sound's or track's file name, as the host loads it.
+std::string numbered_file(const char* format, int number) {
+    char name[64];
+    std::snprintf(name, sizeof name, format, number);
+    return name;
+}
+
 // Written beside the target and renamed over it, so a failed run never
 // leaves half a file for the build to trust.
 void publish(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -40,13 +48,13 @@ void publish(const std::string& path, const std::vector<uint8_t>& bytes) {
 void make_pictures(const std::string& assets, const std::string& out) {
     SpriteSheet sprites = read_sprite_sources(assets + "/sprites");
     Sheet font = read_font_source(assets + "/font.txt");
-    publish(out + "/gfx.bmp", encode_indexed_bmp(sprites.sheet));
-    publish(out + "/font.bmp", encode_indexed_bmp(font));
+    publish(out + "/" + kSpriteSheetFile, encode_indexed_bmp(sprites.sheet));
+    publish(out + "/" + kFontSheetFile, encode_indexed_bmp(font));
 }
 
 void make_sounds(const std::string& assets, const std::string& out) {
     for (const SoundEffect& effect : read_sound_table(assets + "/sounds.txt"))
-        publish(out + "/snd" + std::to_string(effect.number) + ".wav", encode_wav(render_sound(effect), kSoundRate));
+        publish(out + "/" + numbered_file(kSoundFileFormat, effect.number), encode_wav(render_sound(effect), kSoundRate));
 }
 
 // The tracks are independent, so they are encoded side by side: the build
@@ -59,7 +67,7 @@ void make_music(const std::string& assets, const std::string& out) {
         workers.emplace_back([&, i] {
             try {
                 const Score& score = scores[i];
-                publish(out + "/mus" + std::to_string(score.number) + ".ogg", encode_ogg(render_score(score), score));
+                publish(out + "/" + numbered_file(kMusicFileFormat, score.number), encode_ogg(render_score(score), score));
             } catch (const std::exception& error) {
                 errors[i] = error.what();
             }
@@ -82,7 +90,7 @@ int measure(const std::string& data) {
     std::printf("%-10s %8s %7s %7s %6s %6s %7s %7s\n", "file", "seconds", "peak", "peak%", "first", "last",
                 "in1ms", "out1ms");
     for (int n : kSoundNumbers) {
-        std::string name = "snd" + std::to_string(n) + ".wav";
+        std::string name = numbered_file(kSoundFileFormat, n);
         std::string text = read_file(data + "/" + name);
         std::vector<uint8_t> bytes(text.begin(), text.end());
         if (bytes.size() < 44) throw SourceError(name + ": too short for a WAV file");
@@ -105,7 +113,7 @@ int measure(const std::string& data) {
     // step anywhere in the track.
     std::printf("\n%-10s %8s %7s %7s %8s %8s\n", "file", "seconds", "peak%", "rms dB", "seam", "maxstep");
     for (int n : kMusicNumbers) {
-        std::string name = "mus" + std::to_string(n) + ".ogg";
+        std::string name = numbered_file(kMusicFileFormat, n);
         OggVorbis_File file;
         if (ov_fopen((data + "/" + name).c_str(), &file) != 0) throw SourceError(name + ": not Ogg Vorbis");
         std::vector<int16_t> s;

@@ -9,6 +9,7 @@
 
 #include "assets.h"
 #include "console.h"
+#include "facts/outside_names.h"
 #include "session.h"
 
 namespace tas {
@@ -20,6 +21,11 @@ Console* g_attached;
 int paint_call(int code, va_list args) { return console_call(*g_attached, code, args); }
 
 bool file_exists(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
+
+// A data file's path under a root, as the host names it.
+std::string data_file(const std::string& root, const char* name) {
+    return root + "/" + kDataDirectory + "/" + name;
+}
 
 }  // namespace
 
@@ -43,19 +49,20 @@ bool Painting::load_sheets(const std::string& root, std::string& error) {
         error = std::string("cannot make a picture: ") + SDL_GetError();
         return false;
     }
-    if (!file_exists(root + "/data/gfx.bmp") || !file_exists(root + "/data/font.bmp")) {
-        error = "no data/gfx.bmp and data/font.bmp under '" + root + "' (build the project, or give --data-root)";
+    if (!file_exists(data_file(root, kSpriteSheetFile)) || !file_exists(data_file(root, kFontSheetFile))) {
+        error = std::string("no ") + kDataDirectory + "/" + kSpriteSheetFile + " and " + kDataDirectory + "/" +
+                kFontSheetFile + " under '" + root + "' (build the project, or give --data-root)";
         return false;
     }
     if (chdir(root.c_str()) != 0) {
         error = "cannot enter '" + root + "': " + strerror(errno);
         return false;
     }
-    load_sheet("gfx.bmp", &sheets_.sprites);
-    load_sheet("font.bmp", &sheets_.font);
+    load_sheet(kSpriteSheetFile, &sheets_.sprites);
+    load_sheet(kFontSheetFile, &sheets_.font);
     use_sheets(*console_, sheets_);
     if (sheets_.sprites == nullptr || sheets_.font == nullptr) {
-        error = "the sheets in '" + root + "/data' did not load";
+        error = "the sheets in '" + root + "/" + kDataDirectory + "' did not load";
         return false;
     }
     return true;
@@ -214,7 +221,7 @@ bool GifWriter::close(std::string& error) {
 
 std::string default_data_root() {
     char cwd[PATH_MAX];
-    if (getcwd(cwd, sizeof cwd) != nullptr && file_exists(std::string(cwd) + "/data/gfx.bmp")) return cwd;
+    if (getcwd(cwd, sizeof cwd) != nullptr && file_exists(data_file(cwd, kSpriteSheetFile))) return cwd;
     char self[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n > 0) {
