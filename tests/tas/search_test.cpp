@@ -216,12 +216,7 @@ TEST(HoldSearch, AnAnswerForAHoldGivenUpCountsForNothing) {
 }
 
 TEST_F(Search, ParallelJobsAgreeOnAWayOut) {
-    draw_room(0, 0, {
-        "#######..#######", "#..............#", "#..............#", "#...###........#",
-        "#..............#", "#.......###....#", "#..............#", "#...###........#",
-        "#..............#", "#.......###....#", "#..............#", "#...###........#",
-        "#P.............#", "################", "################", "################",
-    });
+    draw_room(0, 0, kStaircase);
     const auto start = room_zero_entry();
     int winner = -1;
     const SearchResult r = tas::search_in_processes(*start, small_options(), 2, &winner);
