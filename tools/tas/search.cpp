@@ -592,6 +592,7 @@ private:
     // short freezes of a dash are left as they were: bundling them reorders
     // the whole search and made other rooms far slower.
     void try_word(uint32_t index, const Node& node, uint16_t word, int hold) {
+        if (node.stage == map_.stages() && hold > 1 && try_word_by_beats(index, node, word, hold)) return;
         Torvane_VC_load_state(work_->bytes);
         size_t stage = node.stage;
         int f = 0;
@@ -612,6 +613,27 @@ private:
             if (f % hold == 0 && (v.u8(off::player_on_hold) == 0 || f + hold > kMostFramesPerStep)) break;
         }
         keep(index, node, word, stage, f);
+    }
+
+    // The same as frame by frame once no stage is left to pass, but the
+    // state is saved and looked at only at the end of each beat: a death or
+    // the goal within a beat still shows there (deaths only count up; the
+    // fruit, the flag or the next room stay), and then the caller runs the
+    // word again frame by frame to find its frame. True when done here.
+    bool try_word_by_beats(uint32_t index, const Node& node, uint16_t word, int hold) {
+        Torvane_VC_load_state(work_->bytes);
+        int f = 0;
+        for (;;) {
+            for (int i = 0; i < hold; ++i) Session::frame(word);
+            f += hold;
+            result_.simulated += hold;
+            Torvane_VC_save_state(child_->bytes);
+            const SnapshotView v(child_->bytes);
+            if (v.deaths() != node.deaths || reached_goal(v, result_.start_room, options_.goal)) return false;
+            if (v.u8(off::player_on_hold) == 0 || f + hold > kMostFramesPerStep) break;
+        }
+        keep(index, node, word, node.stage, f);
+        return true;
     }
 
     void keep(uint32_t index, const Node& node, uint16_t word, size_t stage, int frames) {
