@@ -14,12 +14,11 @@
 
 namespace {
 
-// The rooms checked: the redesigned lower mountain. The upper rooms join
-// once they are redesigned too. Room 0 is the first room as it has always
-// been, kept tile for tile, and a jump to the right on arrival lands in its
-// spike pit; it is played through but not held to this.
+// The rooms checked: every played room but room 0, the first room as it
+// has always been, kept tile for tile: a jump to the right on arrival lands
+// in its spike pit; it is played through but not held to this.
 constexpr int kFirstRoomChecked = 1;
-constexpr int kRoomsChecked = 16;
+constexpr int kRoomsChecked = 30;
 constexpr int kHeldFrames = 60;
 
 std::vector<uint8_t> read_words(const std::string& path) {

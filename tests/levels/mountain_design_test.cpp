@@ -11,10 +11,9 @@
 
 namespace {
 
-// The rooms these figures cover: the redesigned lower mountain. The upper
-// rooms join the figures once they are redesigned too.
+// The rooms these figures cover: every room the climb passes through.
 constexpr int kFirstRoom = 0;
-constexpr int kRoomsCovered = 16;
+constexpr int kRoomsCovered = 30;
 
 constexpr int kSpawnTile = 1;
 constexpr int kCells = 16 * 16;
