@@ -45,21 +45,6 @@ start() {
     launch "$dir" out.txt err.txt '^Torvane$' "$prog" "$@"
 }
 
-# The frames the program has shown, from its frame log (one line a frame).
-frames_shown() { wc -l <"$frame_log" 2>/dev/null || echo 0; }
-
-# wait_frames N: waits until the program has shown N more frames (at most
-# 60 s, less when it ends first).
-wait_frames() {
-    local until=$(($(frames_shown) + $1)) i
-    for i in $(seq 1 600); do
-        [ "$(frames_shown)" -ge "$until" ] && return 0
-        kill -0 "$pid" 2>/dev/null || return 1
-        sleep 0.05
-    done
-    return 1
-}
-
 # hold_key KEY N: holds KEY down while the program shows N frames, then lets
 # go and waits two frames more, so the release is seen. Counting frames, not
 # time, keeps the hold the same on a busy machine.

@@ -100,3 +100,19 @@ report() {
     echo "all $1 checks passed"
     exit 0
 }
+
+# The frames the program has shown, from the frame log it writes a line a
+# frame to when TORVANE_FRAME_LOG names $frame_log.
+frames_shown() { wc -l <"$frame_log" 2>/dev/null || echo 0; }
+
+# wait_frames N: waits until the program has shown N more frames (at most
+# 60 s, less when it ends first).
+wait_frames() {
+    local until=$(($(frames_shown) + $1)) i
+    for i in $(seq 1 600); do
+        [ "$(frames_shown)" -ge "$until" ] && return 0
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.05
+    done
+    return 1
+}

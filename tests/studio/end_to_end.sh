@@ -114,9 +114,12 @@ if [ -f "$dir/run.txt" ] && [ -n "${frames:-}" ]; then
         sed -n 's/.* player x \([0-9.-]*\) y \([0-9.-]*\) .*/\1 \2/p')
     read -r px py <<<"$(echo "$at" | awk '{printf "%d %d", $1, $2}')"
     cp "$dir/run.txt" "$dir/played.txt"
-    if start "$dir" tarnhold "$tarnhold" played.txt; then
-        # The movie's frames and a second more with its last word (nothing) held.
-        sleep "$(awk -v f="$frames" 'BEGIN { print f / 30 + 1.5 }')"
+    frame_log=$dir/tarnhold-frames.txt
+    rm -f "$frame_log"
+    if TORVANE_FRAME_LOG=$frame_log start "$dir" tarnhold "$tarnhold" played.txt; then
+        # The movie's frames and a second and a half more with its last word
+        # (nothing) held, counted in frames so a busy machine waits longer.
+        wait_frames $((frames + 45))
         import -window "$win" "$dir/tarnhold.png"
         xdotool key Delete
         finish
