@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     console_init(console, PixelBuffer{});
     tiles = &console;
     Torvane_VC_set_call_func(host);
-    Torvane_VC_seed_rng(8);
+    Torvane_VC_seed_rng(kPlaybackSeed);
     Torvane_VC_begin();
     const long frames = tas::kLeadInFrames + static_cast<long>(playback.words.size());
     std::vector<uint8_t> block(Torvane_VC_state_size());
