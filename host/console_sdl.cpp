@@ -24,3 +24,11 @@ void replace_sheets(Console& c, SheetSurfaces& held, SDL_Surface* sprites, SDL_S
     held.font = font;
     use_sheets(c, held);
 }
+
+void present_surface(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Surface* picture) {
+    SDL_UpdateTexture(texture, nullptr, picture->pixels, picture->pitch);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+}

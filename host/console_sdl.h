@@ -29,4 +29,8 @@ void replace_sheets(Console& c, SheetSurfaces& held, SDL_Surface* sprites, SDL_S
 // Points the console at the sheets held, after they were loaded into place.
 void use_sheets(Console& c, const SheetSurfaces& held);
 
+// Shows a whole picture in the window: copied into the streaming texture
+// and drawn over the whole window, cleared to black first.
+void present_surface(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Surface* picture);
+
 #endif

@@ -53,13 +53,7 @@ void destroy_video(Program& p) {
     p.renderer = nullptr;
 }
 
-void present(Program& p) {
-    SDL_UpdateTexture(p.texture, nullptr, p.screen_image->pixels, p.screen_image->pitch);
-    SDL_SetRenderDrawColor(p.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(p.renderer);
-    SDL_RenderCopy(p.renderer, p.texture, nullptr, nullptr);
-    SDL_RenderPresent(p.renderer);
-}
+void present(Program& p) { present_surface(p.renderer, p.texture, p.screen_image); }
 
 void present_loading(void* program) { present(*static_cast<Program*>(program)); }
 

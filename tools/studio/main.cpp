@@ -147,11 +147,7 @@ void compose(App& a) {
 
 void present(App& a) {
     compose(a);
-    SDL_UpdateTexture(a.texture, nullptr, a.frame_image->pixels, a.frame_image->pitch);
-    SDL_SetRenderDrawColor(a.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(a.renderer);
-    SDL_RenderCopy(a.renderer, a.texture, nullptr, nullptr);
-    SDL_RenderPresent(a.renderer);
+    present_surface(a.renderer, a.texture, a.frame_image);
 }
 
 void present_loading(void* app) { present(*static_cast<App*>(app)); }
