@@ -120,17 +120,31 @@ if [ -f "$dir/run.txt" ] && [ -n "${frames:-}" ]; then
         # The movie's frames and a second and a half more with its last word
         # (nothing) held, counted in frames so a busy machine waits longer.
         wait_frames $((frames + 45))
+        # The frame log has a line per frame shown; the picture is one of the
+        # frames counted around the moment it was taken. A busy machine may
+        # cut the movie before the climber's landing puff and hair have
+        # settled, so it is compared with those frames, not the movie's last.
+        shown_before=$(frames_shown)
         import -window "$win" "$dir/tarnhold.png"
+        shown_after=$(frames_shown)
         xdotool key Delete
         finish
         check "tarnhold plays the movie and quits with 0" test "$status" -eq 0
         box="32x32+$((px * 4))+$((py * 4))"
         convert "$dir/tarnhold.png" -crop "$box" +repage "$dir/tarnhold-player.png"
-        convert "$dir/last-$((frames - 1)).png" -crop "$box" +repage "$dir/studio-player.png"
-        # The drifting specks pass over the climber in one picture and not the
-        # other; they are single console pixels (16 picture pixels) each.
-        check "in tarnhold the climber stands where the studio left it ($px, $py)" \
-            same_pixels "$dir/tarnhold-player.png" "$dir/studio-player.png" 48
+        first=$((shown_before > 4 ? shown_before - 4 : 0))
+        (cd "$dir" && "$tas" render played.txt --png "$first-$((shown_after + 1))" --scale 4 --out shown >/dev/null 2>&1)
+        matched=""
+        for n in $(seq "$first" $((shown_after + 1))); do
+            [ -f "$dir/shown-$n.png" ] || continue
+            convert "$dir/shown-$n.png" -crop "$box" +repage "$dir/shown-player.png"
+            if same_pixels "$dir/tarnhold-player.png" "$dir/shown-player.png" >/dev/null; then
+                matched=$n
+                break
+            fi
+        done
+        check "in tarnhold the climber stands where the studio left it ($px, $py; frame ${matched:-none} of $first..$((shown_after + 1)))" \
+            test -n "$matched"
     fi
 fi
 
