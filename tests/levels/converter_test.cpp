@@ -158,6 +158,10 @@ TEST(RoomSource, MalformedSourcesAreRefusedWithTheirLine) {
         {"waypoint without y", "waypoint 12\nmap\n", "t:1: expected: waypoint <x 0..127> <y 0..127>"},
         {"waypoint among the rows", source("map\n", open_rows()).insert(4, "waypoint 1 2\n"), "t:2: row has"},
         {"ninth waypoint", nine_waypoints + "map\n", "t:9: more than 8 waypoint lines"},
+        {"the key on the way out", "waypoint key\nmap\n", "t:1: expected: waypoint <x 0..127> <y 0..127>"},
+        {"the key twice", "fruit-waypoint key\nfruit-waypoint 3 4\nfruit-waypoint key\nmap\n",
+         "t:3: the key is already a fruit-waypoint"},
+        {"the key with a point", "fruit-waypoint key 5\nmap\n", "t:1: expected: fruit-waypoint key, with nothing"},
     };
     for (const Case& c : cases) {
         RoomTiles room;
@@ -168,7 +172,8 @@ TEST(RoomSource, MalformedSourcesAreRefusedWithTheirLine) {
 }
 
 TEST(RoomSource, WaypointsAreKeptInOrderApartFromTheTiles) {
-    const std::string head = "waypoint 88 84\n// between\nfruit-waypoint 0 127\nwaypoint 127 0\n";
+    const std::string head =
+        "waypoint 88 84\n// between\nfruit-waypoint 0 127\nwaypoint 127 0\nfruit-waypoint key\nfruit-waypoint 9 8\n";
     RoomTiles with, without;
     std::string error;
     ASSERT_TRUE(parse_room(source(head + "map\n", open_rows()), "t", 0, with, error)) << error;
@@ -179,9 +184,14 @@ TEST(RoomSource, WaypointsAreKeptInOrderApartFromTheTiles) {
     EXPECT_EQ(with.waypoints.exit[0].y, 84);
     EXPECT_EQ(with.waypoints.exit[1].x, 127);
     EXPECT_EQ(with.waypoints.exit[1].y, 0);
-    ASSERT_EQ(with.waypoints.fruit_count, 1);
+    ASSERT_EQ(with.waypoints.fruit_count, 3);
     EXPECT_EQ(with.waypoints.fruit[0].x, 0);
     EXPECT_EQ(with.waypoints.fruit[0].y, 127);
+    EXPECT_FALSE(with.waypoints.fruit[0].at_key);
+    EXPECT_TRUE(with.waypoints.fruit[1].at_key);
+    EXPECT_FALSE(with.waypoints.fruit[2].at_key);
+    EXPECT_EQ(with.waypoints.fruit[2].x, 9);
+    EXPECT_EQ(with.waypoints.fruit[2].y, 8);
 }
 
 TEST(RoomSource, MissingRoomFileStopsTheBuild) {

@@ -246,6 +246,47 @@ TEST_F(Search, FindsTheFruitOfRoomZero) {
     EXPECT_EQ(replay_found(r).fruit, 1);
 }
 
+TEST_F(Search, TakesTheKeyWhereTheWaypointsPlaceItOnTheWayToTheChest) {
+    // Key at the far right, chest beside the arrival: the point high on
+    // the right counts only once the key is taken, so the route goes key,
+    // point, chest. Placed after the point, the key would come first.
+    draw_room(0, 0, {
+        "################", "#..............#", "#..............#", "#...###........#",
+        "#..............#", "#.......###....#", "#..............#", "#...###........#",
+        "#..............#", "#.......###....#", "#..............#", "#...###........#",
+        "#Pc..........k.#", "################", "################", "################",
+    });
+    const auto start = room_zero_entry();
+    const tas::Waypoint high_right{108, 44};
+    for (bool key_first : {true, false}) {
+        SearchOptions o = small_options();
+        o.goal = tas::Goal::fruit;
+        o.waypoints = {high_right};
+        o.waypoints.insert(key_first ? o.waypoints.begin() : o.waypoints.end(), tas::Waypoint{0, 0, true});
+        const SearchResult r = tas::search_exit(*start, o);
+        ASSERT_TRUE(r.found) << r.stopped_by;
+        start->load();
+        long key_frame = -1, point_frame = -1, frame = 0;
+        tas::Snapshot now;
+        for (uint16_t w : r.words) {
+            tas::Session::frame(w);
+            now.save();
+            ++frame;
+            if (key_frame < 0 && now.view().find(tas::kKey) < 0) key_frame = frame;
+            const int slot = now.view().find(tas::kPlayer);
+            if (point_frame >= 0 || slot < 0 || (key_first && key_frame < 0)) continue;
+            const int x = (tas::obj_i32(now.view().object(slot), tas::off::x) >> 16) + 4;
+            const int y = (tas::obj_i32(now.view().object(slot), tas::off::y) >> 16) + 4;
+            if (abs(x - high_right.x) <= tas::kWaypointReach && abs(y - high_right.y) <= tas::kWaypointReach)
+                point_frame = frame;
+        }
+        ASSERT_GE(key_frame, 0) << key_first;
+        ASSERT_GE(point_frame, 0) << key_first;
+        EXPECT_EQ(key_first, key_frame < point_frame) << "key at frame " << key_frame << ", point at " << point_frame;
+        EXPECT_EQ(replay_found(r).fruit, 1) << key_first;
+    }
+}
+
 TEST_F(Search, ReachesTheFlagInTheSummitRoom) {
     draw_room(6, 3, {
         "################", "#..............#", "#..............#", "#..............#",

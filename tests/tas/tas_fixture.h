@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "facts/tiles.h"
 #include "map_data.h"
 #include "playback.h"
 #include "session.h"
@@ -39,6 +40,7 @@ protected:
     // 16 rows of 16 characters over room (col, row):
     //   . empty  # solid (32)  P spawn (1)  ^ > < spikes pointing up, right, left
     //   (17, 43, 59)  G flag (118)  f fruit (26)  C big chest (96, its top left)
+    //   k key  c chest
     static void draw_room(int col, int row, std::initializer_list<const char*> rows) {
         int y = 0;
         for (const char* r : rows) {
@@ -53,6 +55,8 @@ protected:
                     case 'C': tile = 96; break;
                     case 'G': tile = 118; break;
                     case 'f': tile = 26; break;
+                    case 'k': tile = kTileKey; break;
+                    case 'c': tile = kTileChest; break;
                     default: break;
                 }
                 tas::Session::map()[(row * 16 + y) * kMapColumns + col * 16 + x] = static_cast<uint8_t>(tile);

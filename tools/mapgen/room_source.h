@@ -11,16 +11,20 @@
 
 constexpr int kMountainBytes = kMapBytes;
 
-// A point in a room, in pixels from its top left corner (0..127 each way).
+// A point in a room, in pixels from its top left corner (0..127 each way),
+// or, on the way to a fruit, wherever the room's key lies.
 struct RoomPoint {
     int x = 0, y = 0;
+    bool at_key = false;
 };
 
 constexpr int kMaxRoomWaypoints = 8;
 
 // Points a route must pass, in order, before its goal: the build ignores
 // them; the route search reads them where the way first leads away from the
-// goal (to an orb, a key, a spring).
+// goal (to an orb, a key, a spring). A fruit's key is passed after all of
+// them unless one of them names it (`fruit-waypoint key`), so a chest far
+// from its key can have points on the way back.
 struct RoomWaypoints {
     RoomPoint exit[kMaxRoomWaypoints];   // on the way out through the top
     int exit_count = 0;

@@ -44,7 +44,9 @@ const char kHelp[] =
     "  --hold K        hold every chosen word for K frames, as a player who\n"
     "                  can change buttons only every K frames (default 1)\n"
     "  --waypoint X,Y  pass this point of the room (pixels) first; may be given\n"
-    "                  again, in order; replaces the room's own waypoints\n"
+    "                  again, in order; replaces the room's own waypoints.\n"
+    "                  --waypoint key takes the room's key at that place in\n"
+    "                  the order (else a fruit's key comes after them all)\n"
     "  --no-waypoints  ignore the waypoints the room's level source gives\n"
     "  --levels DIR    where the room sources are (default the source tree's\n"
     "                  levels/)\n"
@@ -64,6 +66,10 @@ void print_words_json(const std::vector<uint16_t>& words, FILE* out) {
 }
 
 bool parse_point(const char* text, Waypoint* out) {
+    if (strcmp(text, "key") == 0) {
+        *out = Waypoint{0, 0, true};
+        return true;
+    }
     int x = 0, y = 0, used = 0;
     if (sscanf(text, "%d,%d%n", &x, &y, &used) != 2 || text[used] != '\0') return false;
     if (x < 0 || x > 127 || y < 0 || y > 127) return false;
@@ -101,7 +107,7 @@ int parse_search_args(int argc, char** argv, SearchCommand& c) {
     });
     t.whole("--jobs", 1, 8, &c.jobs);
     t.whole("--hold", 1, 60, &c.options.hold);
-    t.value("--waypoint", "--waypoint needs a point X,Y in the room's pixels (0 to 127 each)", [&c](const char* v) {
+    t.value("--waypoint", "--waypoint needs a point X,Y in the room's pixels (0 to 127 each), or key", [&c](const char* v) {
         Waypoint w;
         if (!parse_point(v, &w)) return false;
         c.options.waypoints.push_back(w);

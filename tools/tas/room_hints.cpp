@@ -27,7 +27,7 @@ bool read_room_waypoints(const std::string& levels_dir, int room, Goal goal, std
     const RoomWaypoints& w = tiles.waypoints;
     const RoomPoint* points = goal == Goal::fruit ? w.fruit : w.exit;
     const int count = goal == Goal::fruit ? w.fruit_count : w.exit_count;
-    for (int i = 0; i < count; ++i) out.push_back(Waypoint{points[i].x, points[i].y});
+    for (int i = 0; i < count; ++i) out.push_back(Waypoint{points[i].x, points[i].y, points[i].at_key});
     return true;
 }
 

@@ -423,11 +423,21 @@ public:
             stages_.push_back(Stage{Waypoint{x + 8, y + 12}, Passed::chest_opened});
             stages_.push_back(Stage{Waypoint{x + 8, y - 8}, Passed::orb_taken});
         }
-        for (const Waypoint& w : options.waypoints) stages_.push_back(Stage{w, Passed::near});
         const int key = v.find(kKey), chest = v.find(kChest);
-        // A chest's fruit: by way of its key.
-        if (options.goal == Goal::fruit && key >= 0 && chest >= 0 && v.find(kFruit) < 0 && v.find(kFlyFruit) < 0)
-            stages_.push_back(Stage{object_middle(v, key), Passed::near});
+        bool key_placed = false;
+        for (const Waypoint& w : options.waypoints) {
+            if (!w.at_key) {
+                stages_.push_back(Stage{w, Passed::near});
+            } else if (key >= 0 && !key_placed) {
+                stages_.push_back(Stage{object_middle(v, key), Passed::key_taken});
+                key_placed = true;
+            }
+        }
+        // A chest's fruit: by way of its key, after the waypoints unless
+        // they place it.
+        if (!key_placed && options.goal == Goal::fruit && key >= 0 && chest >= 0 && v.find(kFruit) < 0 &&
+            v.find(kFlyFruit) < 0)
+            stages_.push_back(Stage{object_middle(v, key), Passed::key_taken});
         for (const Stage& stage : stages_) {
             fields_.emplace_back(v);
             fields_.back().seed_pixel(stage.at.x, stage.at.y);
@@ -479,7 +489,7 @@ public:
     }
 
 private:
-    enum class Passed { near, chest_opened, orb_taken };
+    enum class Passed { near, chest_opened, orb_taken, key_taken };
     struct Stage {
         Waypoint at;
         Passed rule;
@@ -491,6 +501,8 @@ private:
                 return chest < 0 || obj_i32(v.object(chest), off::state) != BIG_CHEST_CLOSED;
             case Passed::orb_taken:
                 return chest < 0 || (obj_i32(v.object(chest), off::state) == BIG_CHEST_OPEN && v.find(kOrb) < 0);
+            case Passed::key_taken:
+                return v.find(kKey) < 0;
             case Passed::near:
                 break;
         }

@@ -18,9 +18,11 @@ enum class Goal {
 };
 
 // A point the route must pass (within kWaypointReach pixels of the player's
-// middle, each way), in pixels from the room's top left corner.
+// middle, each way), in pixels from the room's top left corner; or, with
+// `at_key`, the room's key, wherever it lies.
 struct Waypoint {
     int x = 0, y = 0;
+    bool at_key = false;
 };
 constexpr int kWaypointReach = 8;
 
