@@ -2,6 +2,7 @@
 // statuses, no crash on missing or malformed files, the anchored sibling.
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -155,6 +156,19 @@ TEST(Cli, DifficultyAnswersTheSameWithOneJobOrTwo) {
     };
     EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), 2) << one.out;
     EXPECT_EQ(answers(two.out), answers(one.out));
+}
+
+TEST(Cli, ChainChecksTheNewClimbInBothBuilds) {
+    // Re-recording only the summit keeps every other part; the written
+    // climb is then replayed by both programs.
+    const std::string dir = testing::TempDir() + "/chain_climb";
+    const std::string copy = "rm -rf '" + dir + "' && mkdir -p '" + dir + "' && cp -r '" TAS_REPLAY_DIR "/rooms' '" + dir + "/'";
+    ASSERT_EQ(system(copy.c_str()), 0);
+    const Outcome r = run("chain 30 30 --dir '" + dir + "'");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("in both builds"), std::string::npos) << r.out;
+    const Outcome anchored = run("replay --expect-summit '" + dir + "/full_game.txt'", TAS_ANCHORED_PROGRAM);
+    EXPECT_EQ(anchored.status, 0) << anchored.out;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "process_pool.h"
 
 #include <gtest/gtest.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <set>
@@ -79,6 +80,27 @@ TEST(ProcessPool, OneJobRunsTheTasksHereInOrder) {
             return i < 2;
         });
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+}
+
+TEST(RunProgram, CollectsTheWholeOutputAndTheStatus) {
+    struct Case {
+        std::vector<std::string> argv;
+        int status;
+        size_t bytes;
+        const char* starts;
+    } cases[] = {
+        {{"/bin/sh", "-c", "printf out; printf err >&2; exit 3"}, 3, 3, "out"},
+        // More than a pipe holds: read while the child writes.
+        {{"/bin/sh", "-c", "head -c 300000 /dev/zero | tr '\\0' x"}, 0, 300000, "xxx"},
+        {{"/nonexistent/program"}, 127, 0, ""},
+        {{"/bin/sh", "-c", "kill -9 $$"}, -1, 0, ""},
+    };
+    for (const Case& c : cases) {
+        std::string out = "left over";
+        EXPECT_EQ(tas::run_program(c.argv, &out), c.status) << c.argv.back();
+        EXPECT_EQ(out.size(), c.bytes) << c.argv.back();
+        EXPECT_EQ(out.compare(0, strlen(c.starts), c.starts), 0) << c.argv.back();
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // tarnhold-tas chain and probe: re-recording the main path after a room
 // changed, and the movement figures a room designer builds with.
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "commands.h"
 #include "map_data.h"
 #include "playback.h"
+#include "process_pool.h"
 #include "room_hints.h"
 #include "search.h"
 
@@ -43,9 +45,15 @@ const char kChainHelp[] =
     "  --frames N      longest route in one room, in frames (default 900)\n"
     "  --help          this text\n"
     "\n"
-    "exit status: 0 the climb reaches the flag; 1 a room could not be\n"
-    "cleared: the parts of the rooms before it are written, full_game.txt\n"
-    "is left as it was; 2 bad arguments or files\n";
+    "A route found in this build may lean on how its balloons bob, so the\n"
+    "new climb is then replayed in both builds (tarnhold-tas and\n"
+    "tarnhold-tas-anchored, from this program's folder).\n"
+    "\n"
+    "exit status: 0 the climb reaches the flag without a death in both\n"
+    "builds; 1 a room could not be cleared (the parts of the rooms before it\n"
+    "are written, full_game.txt is left as it was), or the written climb\n"
+    "fails in a build (the rooms where it dies are named); 2 bad arguments\n"
+    "or files\n";
 
 const char kProbeHelp[] =
     "usage: tarnhold-tas probe\n"
@@ -121,6 +129,39 @@ bool chain_room(const ChainCommand& c, int room, const Snapshot& entry, std::vec
     return true;
 }
 
+// Replays the climb in one build: true when it reaches the flag without a
+// death; otherwise says where it went wrong.
+bool climb_holds_in(const char* program, const std::string& file) {
+    std::string out;
+    const int status = run_program({sibling_program(program), "replay", "--json", file}, &out);
+    if (status != 0) {
+        fprintf(stderr, "chain: %s could not replay %s (status %d)\n", program, file.c_str(), status);
+        return false;
+    }
+    bool summit = false, deaths = false;
+    size_t at = 0;
+    for (size_t end = out.find('\n'); end != std::string::npos; at = end + 1, end = out.find('\n', at)) {
+        const std::string line = out.substr(at, end - at);
+        if (line.find("\"type\":\"total\"") != std::string::npos) summit = line.find("\"summit\":true") != std::string::npos;
+        if (line.find("\"type\":\"split\"") != std::string::npos && line.find("\"deaths\":0}") == std::string::npos) {
+            deaths = true;
+            const size_t room = line.find("\"room\":");
+            fprintf(stderr, "chain: %s: the climb dies in room %d\n", program,
+                    room == std::string::npos ? -1 : atoi(line.c_str() + room + 7));
+        }
+    }
+    if (!summit) fprintf(stderr, "chain: %s: the climb does not reach the flag\n", program);
+    return summit && !deaths;
+}
+
+bool climb_holds_in_both_builds(const std::string& file) {
+    bool ok = true;
+    for (const char* program : {"tarnhold-tas", "tarnhold-tas-anchored"}) ok = climb_holds_in(program, file) && ok;
+    fprintf(stderr, ok ? "chain: the climb reaches the flag without a death in both builds\n"
+                       : "chain: re-record the rooms named, for instance with another --hold\n");
+    return ok;
+}
+
 int run_chain(const ChainCommand& c) {
     std::vector<std::vector<uint16_t>> parts(kLastClimbedRoom + 1);
     std::unique_ptr<Snapshot> entry(new Snapshot);
@@ -149,7 +190,7 @@ int run_chain(const ChainCommand& c) {
     for (const std::vector<uint16_t>& part : parts) all.insert(all.end(), part.begin(), part.end());
     if (!write_words(c.dir + "/full_game.txt", all)) return command_error("chain", "cannot write " + c.dir + "/full_game.txt");
     fprintf(stderr, "chain: %zu frames from room 0 to the flag, written to %s\n", all.size(), c.dir.c_str());
-    return 0;
+    return climb_holds_in_both_builds(c.dir + "/full_game.txt") ? 0 : kExitNo;
 }
 
 // Where the player stands, if it does.

@@ -1,6 +1,5 @@
 // tarnhold-tas: replays, route search and pictures of runs, without a window.
 #include <errno.h>
-#include <limits.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include "cli.h"
 #include "commands.h"
 #include "line_buffered.h"
+#include "process_pool.h"
 
 namespace {
 
@@ -39,15 +39,7 @@ const char kHelp[] =
 // The two builds of the game each hold one static state, so the anchored
 // build is a program of its own beside this one.
 int run_anchored_sibling(char** argv, const std::vector<char*>& rest) {
-    char self[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string dir = ".";
-    if (n > 0) {
-        self[n] = '\0';
-        dir = self;
-        dir.erase(dir.find_last_of('/') == std::string::npos ? 0 : dir.find_last_of('/'));
-    }
-    std::string program = dir + "/tarnhold-tas-anchored";
+    const std::string program = tas::sibling_program("tarnhold-tas-anchored");
     std::vector<char*> args;
     args.push_back(const_cast<char*>(program.c_str()));
     for (char* a : rest) args.push_back(a);

@@ -1,9 +1,11 @@
 #include "process_pool.h"
 
 #include <errno.h>
+#include <limits.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
+#include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,6 +132,57 @@ void run_in_processes(int count, int jobs, const std::function<std::string(int)>
         if (!pool.wait(&id, &bytes, &ok)) return;
         if (!done(id, bytes, ok)) return;
     }
+}
+
+std::string sibling_program(const char* name) {
+    char self[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string dir = ".";
+    if (n > 0) {
+        self[n] = '\0';
+        dir = self;
+        dir.erase(dir.find_last_of('/') == std::string::npos ? 0 : dir.find_last_of('/'));
+    }
+    return dir + "/" + name;
+}
+
+int run_program(const std::vector<std::string>& argv, std::string* out) {
+    if (argv.empty()) return -1;
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return -1;
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        if (dup2(fds[1], STDOUT_FILENO) < 0) _exit(127);
+        close(fds[1]);
+        execv(args[0], args.data());
+        fprintf(stderr, "cannot run %s: %s\n", args[0], strerror(errno));
+        _exit(127);
+    }
+    close(fds[1]);
+    out->clear();
+    char buf[4096];
+    for (;;) {
+        const ssize_t got = read(fds[0], buf, sizeof buf);
+        if (got > 0) {
+            out->append(buf, static_cast<size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    close(fds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace tas

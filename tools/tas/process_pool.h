@@ -58,6 +58,15 @@ private:
 void run_in_processes(int count, int jobs, const std::function<std::string(int)>& task,
                       const std::function<bool(int, const std::string&, bool)>& done);
 
+// The program `name` in the folder this program runs from: the game's two
+// builds are two programs side by side.
+std::string sibling_program(const char* name);
+
+// Runs argv[0] with the arguments that follow (no shell) and collects its
+// standard output; standard error passes through. Its exit status, or -1
+// when it could not run or was killed.
+int run_program(const std::vector<std::string>& argv, std::string* out);
+
 }  // namespace tas
 
 #endif
