@@ -34,6 +34,15 @@ protected:
         return tas::run_replay(words_file(r.words), tas::ReplayOptions{});
     }
 
+    // Whether the player stands within a waypoint's reach of the point.
+    static bool player_near(const tas::Snapshot& s, const tas::Waypoint& at) {
+        const int slot = s.view().find(tas::kPlayer);
+        if (slot < 0) return false;
+        const int x = (tas::obj_i32(s.view().object(slot), tas::off::x) >> 16) + 4;
+        const int y = (tas::obj_i32(s.view().object(slot), tas::off::y) >> 16) + 4;
+        return abs(x - at.x) <= tas::kWaypointReach && abs(y - at.y) <= tas::kWaypointReach;
+    }
+
     static SearchOptions small_options() {
         SearchOptions o;
         o.max_nodes = 800000;
@@ -110,12 +119,7 @@ TEST_F(Search, WaypointsArePassedInOrderBeforeTheWayOut) {
     for (uint16_t w : r.words) {
         tas::Session::frame(w);
         now.save();
-        const int slot = now.view().find(tas::kPlayer);
-        if (slot < 0 || passed == o.waypoints.size()) continue;
-        const int x = (tas::obj_i32(now.view().object(slot), tas::off::x) >> 16) + 4;
-        const int y = (tas::obj_i32(now.view().object(slot), tas::off::y) >> 16) + 4;
-        if (abs(x - o.waypoints[passed].x) <= tas::kWaypointReach && abs(y - o.waypoints[passed].y) <= tas::kWaypointReach)
-            ++passed;
+        if (passed < o.waypoints.size() && player_near(now, o.waypoints[passed])) ++passed;
     }
     EXPECT_EQ(passed, o.waypoints.size());
     EXPECT_NE(now.view().room(), 0) << "the route ends out of the room";
@@ -273,12 +277,7 @@ TEST_F(Search, TakesTheKeyWhereTheWaypointsPlaceItOnTheWayToTheChest) {
             now.save();
             ++frame;
             if (key_frame < 0 && now.view().find(tas::kKey) < 0) key_frame = frame;
-            const int slot = now.view().find(tas::kPlayer);
-            if (point_frame >= 0 || slot < 0 || (key_first && key_frame < 0)) continue;
-            const int x = (tas::obj_i32(now.view().object(slot), tas::off::x) >> 16) + 4;
-            const int y = (tas::obj_i32(now.view().object(slot), tas::off::y) >> 16) + 4;
-            if (abs(x - high_right.x) <= tas::kWaypointReach && abs(y - high_right.y) <= tas::kWaypointReach)
-                point_frame = frame;
+            if (point_frame < 0 && (key_frame >= 0 || !key_first) && player_near(now, high_right)) point_frame = frame;
         }
         ASSERT_GE(key_frame, 0) << key_first;
         ASSERT_GE(point_frame, 0) << key_first;
