@@ -332,4 +332,25 @@ TEST_F(Search, ClosedRoomEndsAtTheFrameLimit) {
     EXPECT_TRUE(r.words.empty());
 }
 
+TEST_F(Search, AFullObjectPoolIsReportedOnStandardErrorNotAmongTheWords) {
+    // 28 springs, the banner and the player fill all 30 slots, so every puff
+    // of smoke makes the game print its line.
+    draw_room(0, 0, kStaircase);
+    for (int cx = 1; cx <= 14; ++cx) {
+        set_tile(cx, 1, kTileSpring);
+        set_tile(cx, 2, kTileSpring);
+    }
+    const auto start = room_zero_entry();
+    SearchOptions o = small_options();
+    o.max_frames = 24;
+    o.hold = 4;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    tas::search_exit(*start, o);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out, "");
+    EXPECT_NE(err.find("exhausted object memory.."), std::string::npos);
+}
+
 }  // namespace

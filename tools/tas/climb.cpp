@@ -41,6 +41,7 @@ bool part_clears_room(const Snapshot& entry, const std::vector<uint16_t>& words)
 
 void climb_entry_states(const std::string& dir, int last, std::vector<std::unique_ptr<Snapshot>>& entries,
                         std::string& broken) {
+    const GameLinesToStderr quiet;
     entries.clear();
     entries.resize(static_cast<size_t>(last + 1));
     Session::start(8);

@@ -739,6 +739,7 @@ SearchResult search_exit(const Snapshot& start, const SearchOptions& options) {
         return result;
     }
     {
+        const GameLinesToStderr quiet;
         RouteSearch search(start, options, result);
         search.run();
     }

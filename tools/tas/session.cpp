@@ -3,12 +3,29 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "map_data.h"
 #include "cli.h"
 #include "torvane.h"
 
 namespace tas {
+
+GameLinesToStderr::GameLinesToStderr() : saved_stdout_(-1) {
+    fflush(stdout);
+    saved_stdout_ = dup(STDOUT_FILENO);
+    if (saved_stdout_ >= 0 && dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        close(saved_stdout_);
+        saved_stdout_ = -1;
+    }
+}
+
+GameLinesToStderr::~GameLinesToStderr() {
+    if (saved_stdout_ < 0) return;
+    fflush(stdout);
+    dup2(saved_stdout_, STDOUT_FILENO);
+    close(saved_stdout_);
+}
 
 namespace {
 

@@ -21,6 +21,20 @@ bool state_size_matches(unsigned game_size, std::string& why);
 // Receives every call that is not a tile, flag or button question.
 using Painter = int (*)(int code, va_list args);
 
+// The game reports a full object pool with a line on standard output,
+// where this tool writes its words, tables and JSON. While one of these
+// lives, that line goes to standard error instead.
+class GameLinesToStderr {
+public:
+    GameLinesToStderr();
+    ~GameLinesToStderr();
+    GameLinesToStderr(const GameLinesToStderr&) = delete;
+    GameLinesToStderr& operator=(const GameLinesToStderr&) = delete;
+
+private:
+    int saved_stdout_;
+};
+
 struct Session {
     // Installs the callback, keeps the pristine state, loads the shipped map.
     // A game whose state block is not the size the tool reads is refused:
