@@ -158,15 +158,16 @@ bool Parser::waypoint(const std::string& word, std::istringstream& words, int nu
     RoomPoint* points = fruit ? tiles_.waypoints.fruit : tiles_.waypoints.exit;
     std::string x, y, extra;
     RoomPoint p;
-    if (fruit && (words >> x) && x == "key") {
+    const std::string expected =
+        "expected: " + word + " <x 0..127> <y 0..127> (pixels in the room)" + (fruit ? " or fruit-waypoint key" : "");
+    if (!(words >> x)) return fail(number, expected);
+    if (fruit && x == "key") {
         if (words >> extra) return fail(number, "expected: fruit-waypoint key, with nothing after it");
         for (int i = 0; i < count; ++i)
             if (points[i].at_key) return fail(number, "the key is already a fruit-waypoint");
         p.at_key = true;
     } else {
-        if ((!fruit && !(words >> x)) || !(words >> y) || (words >> extra))
-            return fail(number, "expected: " + word + " <x 0..127> <y 0..127> (pixels in the room)" +
-                                    (fruit ? " or fruit-waypoint key" : ""));
+        if (!(words >> y) || (words >> extra)) return fail(number, expected);
         if (!parse_pixel(x, p.x) || !parse_pixel(y, p.y))
             return fail(number, "'" + x + " " + y + "' is not a point in the room (pixels 0..127)");
     }

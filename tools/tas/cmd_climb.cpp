@@ -129,6 +129,13 @@ bool chain_room(const ChainCommand& c, int room, const Snapshot& entry, std::vec
     return true;
 }
 
+// The whole number after "name": in one line of `replay --json`, or -1.
+long json_number(const std::string& line, const char* name) {
+    const std::string key = std::string("\"") + name + "\":";
+    const size_t at = line.find(key);
+    return at == std::string::npos ? -1 : strtol(line.c_str() + at + key.size(), nullptr, 10);
+}
+
 // Replays the climb in one build: true when it reaches the flag without a
 // death; otherwise says where it went wrong.
 bool climb_holds_in(const char* program, const std::string& file) {
@@ -143,11 +150,9 @@ bool climb_holds_in(const char* program, const std::string& file) {
     for (size_t end = out.find('\n'); end != std::string::npos; at = end + 1, end = out.find('\n', at)) {
         const std::string line = out.substr(at, end - at);
         if (line.find("\"type\":\"total\"") != std::string::npos) summit = line.find("\"summit\":true") != std::string::npos;
-        if (line.find("\"type\":\"split\"") != std::string::npos && line.find("\"deaths\":0}") == std::string::npos) {
+        if (line.find("\"type\":\"split\"") != std::string::npos && json_number(line, "deaths") != 0) {
             deaths = true;
-            const size_t room = line.find("\"room\":");
-            fprintf(stderr, "chain: %s: the climb dies in room %d\n", program,
-                    room == std::string::npos ? -1 : atoi(line.c_str() + room + 7));
+            fprintf(stderr, "chain: %s: the climb dies in room %ld\n", program, json_number(line, "room"));
         }
     }
     if (!summit) fprintf(stderr, "chain: %s: the climb does not reach the flag\n", program);
