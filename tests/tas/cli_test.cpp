@@ -171,4 +171,26 @@ TEST(Cli, ChainChecksTheNewClimbInBothBuilds) {
     EXPECT_EQ(anchored.status, 0) << anchored.out;
 }
 
+// An anchored program built before the rooms changed would report deaths in
+// rooms that are fine. Its replay's map differs from this program's, and
+// chain says to build both instead of naming rooms.
+TEST(Cli, ChainSaysWhenTheOtherBuildHoldsOtherRooms) {
+    const std::string dir = testing::TempDir() + "/chain_stale_sibling";
+    const std::string setup = "rm -rf '" + dir + "' && mkdir -p '" + dir + "/replays' && cp '" TAS_PROGRAM "' '" + dir +
+                              "/tarnhold-tas' && cp -r '" TAS_REPLAY_DIR "/rooms' '" + dir + "/replays/'";
+    ASSERT_EQ(system(setup.c_str()), 0);
+    const Outcome own = run("replay --json '" + dir + "/replays/rooms/room_00.txt'");
+    ASSERT_NE(own.out.find("\"map\":\""), std::string::npos) << own.out;
+    write_temp("chain_stale_sibling/tarnhold-tas-anchored",
+               "#!/bin/sh\n"
+               "echo '{\"type\":\"split\",\"room\":16,\"entered\":0,\"frames\":1,\"deaths\":1}'\n"
+               "echo '{\"type\":\"total\",\"summit\":true,\"map\":\"0123456789abcdef\"}'\n");
+    ASSERT_EQ(system(("chmod +x '" + dir + "/tarnhold-tas-anchored'").c_str()), 0);
+    const Outcome r = run("chain 30 30 --dir '" + dir + "/replays'", (dir + "/tarnhold-tas").c_str());
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("tarnhold-tas-anchored was built from other room sources"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("room 16"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("re-record"), std::string::npos) << r.out;
+}
+
 }  // namespace

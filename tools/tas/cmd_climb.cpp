@@ -1,5 +1,6 @@
 // tarnhold-tas chain and probe: re-recording the main path after a room
 // changed, and the movement figures a room designer builds with.
+#include <inttypes.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -17,6 +18,7 @@
 #include "map_data.h"
 #include "playback.h"
 #include "process_pool.h"
+#include "replay.h"
 #include "room_hints.h"
 #include "search.h"
 
@@ -136,34 +138,63 @@ long json_number(const std::string& line, const char* name) {
     return at == std::string::npos ? -1 : strtol(line.c_str() + at + key.size(), nullptr, 10);
 }
 
-// Replays the climb in one build: true when it reaches the flag without a
-// death; otherwise says where it went wrong.
-bool climb_holds_in(const char* program, const std::string& file) {
+// The text between the quotes after "name": in one line of `replay --json`,
+// or "".
+std::string json_text(const std::string& line, const char* name) {
+    const std::string key = std::string("\"") + name + "\":\"";
+    const size_t at = line.find(key);
+    if (at == std::string::npos) return "";
+    const size_t from = at + key.size(), to = line.find('"', from);
+    return to == std::string::npos ? "" : line.substr(from, to - from);
+}
+
+enum class ClimbCheck { holds, fails, unchecked };
+
+// Replays the climb in one build and says where it goes wrong. A program
+// built from other room sources would name rooms that are fine, so its map
+// is compared with this program's first.
+ClimbCheck climb_holds_in(const char* program, const std::string& file) {
     std::string out;
     const int status = run_program({sibling_program(program), "replay", "--json", file}, &out);
     if (status != 0) {
         fprintf(stderr, "chain: %s could not replay %s (status %d)\n", program, file.c_str(), status);
-        return false;
+        return ClimbCheck::unchecked;
     }
-    bool summit = false, deaths = false;
-    size_t at = 0;
-    for (size_t end = out.find('\n'); end != std::string::npos; at = end + 1, end = out.find('\n', at)) {
-        const std::string line = out.substr(at, end - at);
-        if (line.find("\"type\":\"total\"") != std::string::npos) summit = line.find("\"summit\":true") != std::string::npos;
+    std::vector<std::string> lines;
+    for (size_t at = 0, end = out.find('\n'); end != std::string::npos; at = end + 1, end = out.find('\n', at))
+        lines.push_back(out.substr(at, end - at));
+    char own_map[17];
+    snprintf(own_map, sizeof own_map, "%016" PRIx64, built_in_map_digest());
+    bool summit = false;
+    for (const std::string& line : lines) {
+        if (line.find("\"type\":\"total\"") == std::string::npos) continue;
+        if (json_text(line, "map") != own_map) {
+            fprintf(stderr, "chain: %s was built from other room sources than this program: build both, then check again\n",
+                    program);
+            return ClimbCheck::unchecked;
+        }
+        summit = line.find("\"summit\":true") != std::string::npos;
+    }
+    bool deaths = false;
+    for (const std::string& line : lines) {
         if (line.find("\"type\":\"split\"") != std::string::npos && json_number(line, "deaths") != 0) {
             deaths = true;
             fprintf(stderr, "chain: %s: the climb dies in room %ld\n", program, json_number(line, "room"));
         }
     }
     if (!summit) fprintf(stderr, "chain: %s: the climb does not reach the flag\n", program);
-    return summit && !deaths;
+    return summit && !deaths ? ClimbCheck::holds : ClimbCheck::fails;
 }
 
 bool climb_holds_in_both_builds(const std::string& file) {
-    bool ok = true;
-    for (const char* program : {"tarnhold-tas", "tarnhold-tas-anchored"}) ok = climb_holds_in(program, file) && ok;
-    fprintf(stderr, ok ? "chain: the climb reaches the flag without a death in both builds\n"
-                       : "chain: re-record the rooms named, for instance with another --hold\n");
+    bool ok = true, rooms_named = false;
+    for (const char* program : {"tarnhold-tas", "tarnhold-tas-anchored"}) {
+        const ClimbCheck check = climb_holds_in(program, file);
+        ok = ok && check == ClimbCheck::holds;
+        rooms_named = rooms_named || check == ClimbCheck::fails;
+    }
+    if (ok) fprintf(stderr, "chain: the climb reaches the flag without a death in both builds\n");
+    if (rooms_named) fprintf(stderr, "chain: re-record the rooms named, for instance with another --hold\n");
     return ok;
 }
 

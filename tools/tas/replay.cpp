@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "map_data.h"
+
 namespace tas {
 
 namespace {
@@ -89,15 +91,20 @@ void print_replay_text(const ReplayResult& r, FILE* out) {
     fprintf(out, "hash    %016" PRIx64 "\n", r.hash);
 }
 
+uint64_t built_in_map_digest() {
+    return fnv1a64(tile_flag_table, sizeof tile_flag_table, fnv1a64(kMountainMap, sizeof kMountainMap));
+}
+
 void print_replay_json(const ReplayResult& r, FILE* out) {
     for (const Split& s : r.splits)
         fprintf(out, "{\"type\":\"split\",\"room\":%d,\"entered\":%ld,\"frames\":%ld,\"deaths\":%d}\n",
                 s.room, s.entered, s.frames, s.deaths);
     fprintf(out,
             "{\"type\":\"total\",\"frames\":%ld,\"clock\":\"%s\",\"clock_frames\":%d,\"deaths\":%d,"
-            "\"fruit\":%d,\"summit\":%s,\"summit_frame\":%ld,\"hash\":\"%016" PRIx64 "\"}\n",
+            "\"fruit\":%d,\"summit\":%s,\"summit_frame\":%ld,\"hash\":\"%016" PRIx64 "\","
+            "\"map\":\"%016" PRIx64 "\"}\n",
             r.frames, r.clock, r.clock_frames, r.deaths, r.fruit, r.summit ? "true" : "false",
-            r.summit_frame, r.hash);
+            r.summit_frame, r.hash, built_in_map_digest());
 }
 
 }  // namespace tas

@@ -38,6 +38,10 @@ struct ReplayResult {
 
 inline uint64_t run_hash(const Snapshot& s) { return state_hash(s.bytes); }
 
+// FNV-1a of the tile map and the tile flags this program was built with:
+// two programs that print the same value climb the same mountain.
+uint64_t built_in_map_digest();
+
 // Called after every frame with its index; the state is live in the game.
 using FrameHook = void (*)(long frame, void* context);
 
