@@ -195,9 +195,11 @@ try {
   const onTitle = measure(await canvasRgba(live.page));
   const soundBefore = await live.page.evaluate(() => window.torvane.audio.state());
   await press('KeyZ', 3);
-  // The title flashes, fades to the first room, and the climber rises into
-  // it and lands, all within 110 frames.
-  await waitFrames(110);
+  // The title flashes and fades to the first room (80 frames); the climber
+  // rises into it and lands, and the room's black banner, drawn from 5 to
+  // 35 frames after the entry, is gone 140 frames after the press. Sooner,
+  // a slower machine may still show the banner and fail the count.
+  await waitFrames(140);
   const before = measure(await canvasRgba(live.page));
   check(before.black * 2 < onTitle.black,
       `Z on the title starts the game (black pixels ${onTitle.black} on the title, ${before.black} after)`);
