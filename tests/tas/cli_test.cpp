@@ -135,6 +135,19 @@ TEST(Cli, SearchPrintsWordsReadyToAppend) {
     EXPECT_NE(check.out.find("{\"type\":\"split\",\"room\":1,"), std::string::npos) << check.out;
 }
 
+TEST(Cli, SearchTellsAFindFromAFailure) {
+    const Outcome found = run("search --frames 300", TAS_PROGRAM);
+    ASSERT_EQ(found.status, 0) << found.out;
+    EXPECT_NE(found.out.find("room 0, the top exit: found in "), std::string::npos) << found.out;
+
+    // Too few states to leave the room: status 1, and no length claimed.
+    const Outcome failed = run("search --nodes 1", TAS_PROGRAM);
+    EXPECT_EQ(failed.status, 1) << failed.out;
+    EXPECT_NE(failed.out.find("room 0, the top exit: not found; "), std::string::npos) << failed.out;
+    EXPECT_EQ(failed.out.find("found in"), std::string::npos) << failed.out;
+    EXPECT_NE(failed.out.find("stopped by node limit"), std::string::npos) << failed.out;
+}
+
 // The measure is the same whether its searches run one after another or
 // side by side, where a failing phase stops its siblings early. So few
 // states per search that some holds fail.

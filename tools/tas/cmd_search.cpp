@@ -197,11 +197,16 @@ void print_result(const SearchCommand& c, const PlaybackFile& prefix, int room, 
         format_words(r.words.data(), r.words.size(), text);
         fputs(text.c_str(), stdout);
     }
+    // A failed search names no length: "not found in 0 frames" reads as a find
+    // to anyone looking for "found in".
+    char outcome[64] = "not found";
+    if (r.found)
+        snprintf(outcome, sizeof outcome, "%s in %zu frames", verified ? "found" : "found but not confirmed by replay",
+                 r.words.size());
     fprintf(stderr,
-            "search: room %d, %s: %s in %zu frames; %ld states expanded, %ld kept, %ld frames run, "
+            "search: room %d, %s: %s; %ld states expanded, %ld kept, %ld frames run, "
             "%ld duplicates, %.1f MiB of states, %.3f s (%.3f s of processor time)\n",
-            room, goal, r.found ? (verified ? "found" : "found but not confirmed by replay") : "not found",
-            r.words.size(), r.expanded, r.stored, r.simulated, r.duplicates,
+            room, goal, outcome, r.expanded, r.stored, r.simulated, r.duplicates,
             static_cast<double>(r.arena_used) / 1048576.0, r.seconds, r.cpu_seconds);
     if (c.jobs > 1 && r.found) {
         const SearchOptions o = job_options(options, winner, c.jobs);
