@@ -39,7 +39,7 @@ std::string write_temp(const char* name, const std::string& text) {
 }
 
 TEST(Cli, EveryCommandHasHelp) {
-    for (const char* command : {"", "replay ", "search ", "render ", "atlas ", "difficulty ", "chain ", "probe "}) {
+    for (const char* command : {"", "replay ", "search ", "render ", "atlas ", "difficulty ", "chain ", "probe ", "windows "}) {
         SCOPED_TRACE(command);
         const Outcome r = run(std::string(command) + "--help");
         EXPECT_EQ(r.status, 0);
@@ -77,6 +77,11 @@ TEST(Cli, BadCommandLinesSayWhyWithStatusTwo) {
         {"chain 5 3", "FIRST not after LAST"},
         {"chain --hold", "--hold"},
         {"probe extra", "unknown option 'extra'"},
+        {"windows --room 3", "which playback file"},
+        {"windows x.txt", "which room"},
+        {"windows x.txt --room 31", "--room"},
+        {"windows x.txt --room 30 --goal fruit", "the summit has no fruit"},
+        {"windows /nonexistent/run.txt --room 0", "cannot open"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -146,6 +151,26 @@ TEST(Cli, SearchTellsAFindFromAFailure) {
     EXPECT_NE(failed.out.find("room 0, the top exit: not found; "), std::string::npos) << failed.out;
     EXPECT_EQ(failed.out.find("found in"), std::string::npos) << failed.out;
     EXPECT_NE(failed.out.find("stopped by node limit"), std::string::npos) << failed.out;
+}
+
+TEST(Cli, WindowsMeasuresARoomOrSaysTheFileDoesNotPassIt) {
+    const std::string climb = std::string("'") + TAS_REPLAY_DIR + "/full_game.txt'";
+    const Outcome json = run("windows " + climb + " --room 0 --json", TAS_PROGRAM, false);
+    ASSERT_EQ(json.status, 0) << json.out;
+    EXPECT_NE(json.out.find("{\"word\":"), std::string::npos) << json.out;
+    const size_t last = json.out.rfind("{\"room\":0,\"tightest\":");
+    ASSERT_NE(last, std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"edges\":", last), std::string::npos) << json.out;
+
+    const Outcome table = run("windows " + climb + " --room 0");
+    EXPECT_NE(table.out.find("tightest: "), std::string::npos) << table.out;
+
+    const Outcome dies = run("windows " + data("room0_death.txt") + " --room 0");
+    EXPECT_EQ(dies.status, 1) << dies.out;
+    EXPECT_NE(dies.out.find("does not pass room 0 without a death"), std::string::npos) << dies.out;
+    const Outcome never = run("windows " + data("room0_exit.txt") + " --room 5");
+    EXPECT_EQ(never.status, 1) << never.out;
+    EXPECT_NE(never.out.find("never enters room 5"), std::string::npos) << never.out;
 }
 
 // The measure is the same whether its searches run one after another or

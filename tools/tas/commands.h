@@ -12,6 +12,7 @@ int cmd_atlas(int argc, char** argv);
 int cmd_difficulty(int argc, char** argv);
 int cmd_chain(int argc, char** argv);
 int cmd_probe(int argc, char** argv);
+int cmd_windows(int argc, char** argv);
 
 }  // namespace tas
 

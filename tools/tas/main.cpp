@@ -26,6 +26,7 @@ const char kHelp[] =
     "commands:\n"
     "  replay FILE   run an input playback file; splits, totals, final hash\n"
     "  search [FILE] find button words out of the room a playback file ends in\n"
+    "  windows FILE  how many frames each press and release in a room may move\n"
     "  difficulty    the largest hold each room can be cleared with, and its route\n"
     "  chain FIRST   re-record the main path from room FIRST on\n"
     "  probe         jump and dash figures in an open room\n"
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
     }
     if (strcmp(command, "replay") == 0) return tas::cmd_replay(n, args);
     if (strcmp(command, "search") == 0) return tas::cmd_search(n, args);
+    if (strcmp(command, "windows") == 0) return tas::cmd_windows(n, args);
     if (strcmp(command, "difficulty") == 0) return tas::cmd_difficulty(n, args);
     if (strcmp(command, "chain") == 0) return tas::cmd_chain(n, args);
     if (strcmp(command, "probe") == 0) return tas::cmd_probe(n, args);
