@@ -43,6 +43,14 @@ bool room_fruit_taken() {
     return room >= 0 && room < kRoomsPlayed && fruit_taken[room];
 }
 
+// Removals copy the last record down, so after a few of them the free slots
+// at the end of the pool all hold the same bytes. Slots from this one to the
+// last are known to be free and byte-identical (over the bytes a removal
+// moves); copying one of them over another writes nothing new, so a removal
+// stops its shift here. The last slot alone claims nothing. It is knowledge
+// about the pool, not part of the saved state: a load forgets it.
+int identical_free_tail = kPoolSlots - 1;
+
 GameObject* lowest_free_slot() {
     for (GameObject& slot : object_pool)
         if (!slot.active) return &slot;
@@ -60,6 +68,8 @@ GameObject* create_object(ObjectKind kind, fixed16 x, fixed16 y) {
         return nullptr;
     }
     GameObject& o = *slot;
+    const int slot_index = static_cast<int>(slot - object_pool);
+    if (slot_index == identical_free_tail && slot_index < kPoolSlots - 1) ++identical_free_tail;
     // Only the common members are set; each set-up writes the kind members
     // it uses, the rest keep what the slot last held.
     o.active = 1;
@@ -91,10 +101,22 @@ void remove_object(GameObject& object) {
     int slot = 0;
     while (slot < kPoolSlots && &object_pool[slot] != &object) ++slot;
     if (slot == kPoolSlots) return;
-    for (int i = slot; i + 1 < kPoolSlots; ++i)
-        memcpy(&object_pool[i], &object_pool[i + 1], kObjectMovedBytes);
-    object_pool[kPoolSlots - 1].active = 0;
+    // Every later record moves down by one and the last slot is freed; the
+    // copies within the identical free tail would change no byte, so the
+    // shift ends where that tail begins.
+    GameObject& last = object_pool[kPoolSlots - 1];
+    const int tail = identical_free_tail;
+    if (slot < tail) {
+        const bool last_was_free = !last.active;
+        for (int i = slot; i < tail; ++i) memcpy(&object_pool[i], &object_pool[i + 1], kObjectMovedBytes);
+        // The record copied into slot tail - 1 now matches the tail, unless
+        // it was the last slot's live object, which stays live one slot lower.
+        if (tail < kPoolSlots - 1 || last_was_free) identical_free_tail = tail - 1;
+    }
+    last.active = 0;
 }
+
+void forget_pool_tail() { identical_free_tail = kPoolSlots - 1; }
 
 void reset_hair(GameObject& object, fixed16 x, fixed16 y) {
     static constexpr int32_t kRadius[kHairNodes] = {2, 2, 1, 1, 1};

@@ -124,6 +124,9 @@ const KindInfo& kind_info(int32_t kind);
 
 GameObject* create_object(ObjectKind kind, fixed16 x, fixed16 y);
 void remove_object(GameObject& object);
+// The pool's records were replaced wholesale (a loaded state): removals
+// stop trusting what they knew about its free tail.
+void forget_pool_tail();
 void reset_hair(GameObject& object, fixed16 x, fixed16 y);
 
 #endif

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <random>
+
 #include "objects.h"
 #include "world_fixture.h"
 
@@ -79,6 +81,76 @@ TEST(ObjectPool, RemovalMovesLaterObjectsDownInOrder) {
     }
     EXPECT_EQ(object_pool[9].active, 0);
     EXPECT_EQ(live_objects(), 9);
+}
+
+// The removal as first written: every later record copied down by one over
+// the bytes a removal moves, then the last slot freed; applied to a saved block.
+void shift_out(std::vector<unsigned char>& block, int slot) {
+    unsigned char* pool = block.data() + state_offset::object_pool;
+    for (int i = slot; i + 1 < kPoolSlots; ++i)
+        memcpy(pool + i * kObjectRecordSize, pool + (i + 1) * kObjectRecordSize, kObjectMovedBytes);
+    pool[(kPoolSlots - 1) * kObjectRecordSize + object_offset::active] = 0;
+}
+
+long first_difference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i] != b[i]) return static_cast<long>(i);
+    return a.size() == b.size() ? -1 : static_cast<long>(std::min(a.size(), b.size()));
+}
+
+// Removes the object in a slot and checks the whole state block against the
+// plain shift applied to the block as it was.
+void expect_removal_as_plain_shift(int slot) {
+    std::vector<unsigned char> expected = snapshot();
+    shift_out(expected, slot);
+    remove_object(object_pool[slot]);
+    EXPECT_EQ(first_difference(snapshot(), expected), -1) << "removing slot " << slot;
+}
+
+// A game whose pool holds noise in every byte, the first `live` slots in use.
+void load_noisy_pool(std::mt19937& rng, int live) {
+    fresh_game();
+    std::vector<unsigned char> block = snapshot();
+    for (size_t i = state_offset::object_pool; i < block.size(); ++i) block[i] = static_cast<unsigned char>(rng());
+    for (int i = 0; i < kPoolSlots; ++i)
+        block[state_offset::object_pool + i * kObjectRecordSize + object_offset::active] = i < live;
+    Torvane_VC_load_state(block.data());
+}
+
+TEST(ObjectPool, RemovalLeavesTheBlockAsThePlainShiftAtEverySlotAndFill) {
+    std::mt19937 rng(31);
+    for (int live = 0; live <= kPoolSlots; ++live)
+        for (int slot = 0; slot < kPoolSlots; ++slot) {
+            load_noisy_pool(rng, live);
+            expect_removal_as_plain_shift(slot);
+        }
+    // The same slot removed again and again, each removal leaving the free
+    // records at the end more alike, down to an empty pool and past it.
+    for (int slot = 0; slot < kPoolSlots; ++slot) {
+        load_noisy_pool(rng, kPoolSlots);
+        for (int n = 0; n <= kPoolSlots; ++n) expect_removal_as_plain_shift(slot);
+    }
+}
+
+// Creations, removals of any slot (free ones too, as through a stale
+// pointer), room entries that free every slot, and loads, mixed at random.
+TEST(ObjectPool, RemovalMatchesThePlainShiftThroughMixedPoolWork) {
+    std::mt19937 rng(2026);
+    load_noisy_pool(rng, 12);
+    for (int step = 0; step < 3000; ++step) {
+        const unsigned op = rng() % 16;
+        if (op < 7) {
+            create_object(ROOM_TITLE, fx_raw(static_cast<int32_t>(rng())), kFxZero);
+        } else if (op < 14) {
+            expect_removal_as_plain_shift(static_cast<int>(rng() % kPoolSlots));
+        } else if (op == 14) {
+            enter_room(7, 3);  // the title: every slot freed, none filled
+        } else {
+            const std::vector<unsigned char> block = snapshot();
+            Torvane_VC_load_state(block.data());
+        }
+        if (HasFailure()) return;
+    }
 }
 
 TEST(ObjectPool, RemovingTheLastSlotOfAFullPoolOnlyFreesIt) {

@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 #include <stdarg.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <random>
 
 #include "collision.h"
@@ -48,18 +50,25 @@ void start_in_room_zero() {
     for (int i = 1; i < kPlaybackLeadFrames; ++i) frame(0);
 }
 
-void BM_StepAndRender(benchmark::State& state) {
-    start_in_room_zero();
-    std::mt19937 rng(99);
+// Random words, each held for 0 to 11 frames, from a fixed seed: the same
+// frames in the same order on every run.
+struct HeldButtons {
+    std::mt19937 rng{99};
     uint8_t word = 0;
     int hold = 0;
-    for (auto _ : state) {
+    uint8_t next() {
         if (hold-- <= 0) {
             word = static_cast<uint8_t>(rng() & 63u);
             hold = static_cast<int>(rng() % 12u);
         }
-        frame(word);
+        return word;
     }
+};
+
+void BM_StepAndRender(benchmark::State& state) {
+    start_in_room_zero();
+    HeldButtons buttons;
+    for (auto _ : state) frame(buttons.next());
     state.SetItemsProcessed(state.iterations());
     state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                              benchmark::Counter::kIsRate);
@@ -80,4 +89,20 @@ BENCHMARK(BM_BlockedAtAndFindOverlap);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// "--frames N" plays exactly N frames of the benchmark's sequence and exits,
+// so an instruction counter sees the same work on every run (the timed
+// benchmark runs as many frames as its clock asks for).
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--frames") == 0) {
+        const long frames = std::strtol(argv[2], nullptr, 10);
+        start_in_room_zero();
+        HeldButtons buttons;
+        for (long i = 0; i < frames; ++i) frame(buttons.next());
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
