@@ -106,10 +106,11 @@ bool area_has_flag(int x, int y, int w, int h, int flag) {
 
 bool blocked_at(const GameObject& object, fixed16 ox, fixed16 oy) {
     // Platforms hold only what comes down onto them from above.
-    if (oy > kFxZero && !find_overlap(object, PLATFORM, ox, kFxZero) && find_overlap(object, PLATFORM, ox, oy))
+    if (oy > kFxZero && pool_may_hold(PLATFORM) && !find_overlap(object, PLATFORM, ox, kFxZero) &&
+        find_overlap(object, PLATFORM, ox, oy))
         return true;
     if (area_of_object_has_flag(object, ox, oy, kFlagSolidBit)) return true;
-    return overlaps_either(object, FALL_FLOOR, FAKE_WALL, ox, oy);
+    return (pool_may_hold(FALL_FLOOR) || pool_may_hold(FAKE_WALL)) && overlaps_either(object, FALL_FLOOR, FAKE_WALL, ox, oy);
 }
 
 bool ice_contact(const GameObject& object, fixed16 ox, fixed16 oy) {
@@ -117,6 +118,7 @@ bool ice_contact(const GameObject& object, fixed16 ox, fixed16 oy) {
 }
 
 GameObject* find_overlap(const GameObject& object, ObjectKind kind, fixed16 ox, fixed16 oy) {
+    if (!pool_may_hold(kind)) return nullptr;
     const Box box = touch_box(object, ox, oy);
     for (GameObject& other : object_pool)
         if (is_candidate(object, other, kind) && overlaps(box, other)) return &other;

@@ -51,6 +51,9 @@ bool room_fruit_taken() {
 // about the pool, not part of the saved state: a load forgets it.
 int identical_free_tail = kPoolSlots - 1;
 
+constexpr uint32_t kind_bit(int32_t kind) { return kind >= 0 && kind < KIND_COUNT ? 1u << kind : 0u; }
+static_assert(KIND_COUNT <= 32, "one bit per kind");
+
 GameObject* lowest_free_slot() {
     for (GameObject& slot : object_pool)
         if (!slot.active) return &slot;
@@ -58,6 +61,8 @@ GameObject* lowest_free_slot() {
 }
 
 }  // namespace
+
+uint32_t pool_kinds_maybe_live = 0;
 
 GameObject* create_object(ObjectKind kind, fixed16 x, fixed16 y) {
     const KindInfo& info = kKindTable[kind];
@@ -76,6 +81,7 @@ GameObject* create_object(ObjectKind kind, fixed16 x, fixed16 y) {
     o.id = next_object_id;
     next_object_id = static_cast<int16_t>(static_cast<uint16_t>(next_object_id) + 1u);
     o.kind = kind;
+    pool_kinds_maybe_live |= kind_bit(kind);
     o.touchable = 1;
     o.stops_at_solids = 1;
     o.sprite = fx_from_int(info.tile);
@@ -116,7 +122,14 @@ void remove_object(GameObject& object) {
     last.active = 0;
 }
 
-void forget_pool_tail() { identical_free_tail = kPoolSlots - 1; }
+void pool_emptied() { pool_kinds_maybe_live = 0; }
+
+void pool_replaced() {
+    identical_free_tail = kPoolSlots - 1;
+    pool_kinds_maybe_live = 0;
+    for (const GameObject& o : object_pool)
+        if (o.active) pool_kinds_maybe_live |= kind_bit(o.kind);
+}
 
 void reset_hair(GameObject& object, fixed16 x, fixed16 y) {
     static constexpr int32_t kRadius[kHairNodes] = {2, 2, 1, 1, 1};

@@ -124,9 +124,16 @@ const KindInfo& kind_info(int32_t kind);
 
 GameObject* create_object(ObjectKind kind, fixed16 x, fixed16 y);
 void remove_object(GameObject& object);
-// The pool's records were replaced wholesale (a loaded state): removals
-// stop trusting what they knew about its free tail.
-void forget_pool_tail();
+// One bit per kind created since the pool was last emptied or loaded: a
+// clear bit means no live object of that kind, so a search for one can be
+// skipped. Removals leave their bit set; it only ever says too much.
+extern uint32_t pool_kinds_maybe_live;
+inline bool pool_may_hold(ObjectKind kind) { return (pool_kinds_maybe_live >> kind & 1u) != 0; }
+// Every slot was freed (a room entered).
+void pool_emptied();
+// The pool's records were replaced wholesale (a loaded state): what the
+// pool knew about itself is worked out again.
+void pool_replaced();
 void reset_hair(GameObject& object, fixed16 x, fixed16 y);
 
 #endif

@@ -159,6 +159,7 @@ void enter_room(int column, int row) {
     dashed_in_room = false;
     key_collected = false;
     for (GameObject& slot : object_pool) slot.active = 0;
+    pool_emptied();
     room_col = column;
     room_row = row;
     spawn_room_objects();

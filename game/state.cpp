@@ -158,7 +158,6 @@ extern "C" void Torvane_VC_save_state(void* block) {
 // other than 0 or 1.
 extern "C" void Torvane_VC_load_state(const void* block) {
     const unsigned char* in = static_cast<const unsigned char*>(block);
-    forget_pool_tail();
     for (const SavedField& f : kSavedFields) {
         if (f.type == Field::BOOL || f.type == Field::BOOLS) {
             bool* flags = static_cast<bool*>(f.address);
@@ -167,6 +166,7 @@ extern "C" void Torvane_VC_load_state(const void* block) {
             memcpy(f.address, in + f.offset, f.size);
         }
     }
+    pool_replaced();
 }
 
 extern "C" void Torvane_VC_seed_rng(uint32_t seed) { rng_seed(seed); }
