@@ -3,6 +3,7 @@
 #include <stdio.h>
 
 #include "assets.h"
+#include "audio_rules.h"
 #include "facts/outside_names.h"
 #include "overlay.h"
 
@@ -26,7 +27,13 @@ Mix_Chunk* load_wav(const char* name) {
 
 void audio_open() {
     if (Mix_Init(MIX_INIT_OGG) != MIX_INIT_OGG) log_error("Mix_Init: %s\n", SDL_GetError());
-    if (Mix_OpenAudio(22050, AUDIO_S16LSB, 1, 1024) < 0) log_error("Mix_OpenAudio: %s\n", SDL_GetError());
+    if (Mix_OpenAudio(kAudioRate, AUDIO_S16LSB, 1, kAudioChunkSamples) < 0) {
+        log_error("Mix_OpenAudio: %s\n", SDL_GetError());
+        return;
+    }
+    // The channel rule counts on this many channels, whatever SDL_mixer's
+    // default.
+    Mix_AllocateChannels(kMixingChannels);
 }
 
 void load_sounds(Audio& audio) {
@@ -65,25 +72,33 @@ void load_music(Audio& audio) {
 }
 
 int audio_sound(const Audio& audio, int n) {
-    if (static_cast<unsigned>(n) >= kSoundSlotCount) return -1;
-    Mix_Chunk* chunk = audio.sound_chunks[n];
-    if (!chunk) return -1;
-    return Mix_PlayChannelTimed(-1, chunk, 0, -1);
+    bool loaded[kSoundSlotCount];
+    for (int i = 0; i < kSoundSlotCount; ++i) loaded[i] = audio.sound_chunks[i] != nullptr;
+    // SDL_mixer has no channels to ask about while no device is open.
+    const bool device_open = Mix_QuerySpec(nullptr, nullptr, nullptr) != 0;
+    bool busy[kMixingChannels];
+    for (int c = 0; c < kMixingChannels; ++c) busy[c] = device_open && Mix_Playing(c) != 0;
+    const int channel = sound_channel(n, loaded, busy);
+    if (channel < 0) return -1;
+    return Mix_PlayChannelTimed(channel, audio.sound_chunks[n], 0, -1);
 }
 
 void audio_music(Audio& audio, int track, int fade_ms) {
-    if (track == kMusicStop) {
-        Mix_FadeOutMusic(fade_ms);
-        audio.active_music = nullptr;
-        return;
+    bool loaded[kMusicSlotCount];
+    for (int k = 0; k < kMusicSlotCount; ++k) loaded[k] = audio.music_slots[k] != nullptr;
+    const MusicDecision d = music_decision(track, fade_ms, loaded);
+    switch (d.action) {
+        case MusicDecision::kFadeOut:
+            Mix_FadeOutMusic(d.fade_ms);
+            audio.active_music = nullptr;
+            break;
+        case MusicDecision::kStart:
+            audio.active_music = audio.music_slots[d.slot];
+            Mix_FadeInMusic(audio.active_music, d.loops, d.fade_ms);
+            break;
+        case MusicDecision::kNothing:
+            break;
     }
-    // The game only asks for -1 and 0..59; anything else would index past
-    // the slot table (or, below -1, round toward slot 0).
-    if (track < 0 || music_slot(track) >= kMusicSlotCount) return;
-    Mix_Music* music = audio.music_slots[music_slot(track)];
-    if (!music) return;
-    audio.active_music = music;
-    Mix_FadeInMusic(music, -1, fade_ms);
 }
 
 void audio_pause() {

@@ -53,15 +53,7 @@ void add_player(std::vector<PanelLine>& out, const tas::SnapshotView& v) {
 
 void add_words(std::vector<PanelLine>& out, const Studio& s, uint16_t live) {
     const Movie& m = s.movie();
-    const long now = s.frame();
-    for (long f = now - 3; f < now + 7; ++f) {
-        if (f < 0) continue;
-        if (f == now) {
-            out.push_back({format(">%6ld ", f) + word_buttons(s.next_word(live)), kGreen});
-        } else if (f < now || f < m.end_frame()) {
-            out.push_back({format(" %6ld ", f) + word_buttons(m.word_for_frame(f)), f < now ? kGrey : kWhite});
-        }
-    }
+    add_word_lines(out, s.frame(), m.end_frame(), s.next_word(live), [&m](long f) { return m.word_for_frame(f); });
 }
 
 }  // namespace
@@ -82,7 +74,6 @@ std::string word_buttons(uint16_t word) {
 
 std::vector<PanelLine> panel_lines(const Studio& s, const uint8_t* state, const PanelStatus& st) {
     std::vector<PanelLine> out;
-    const tas::SnapshotView v(state);
     out.push_back({format("%s  %s", mode_text(s), build_name(s.build())),
                    s.mode() == Mode::Recording ? kRed : kGreen});
     std::string speed = st.fast ? "fast" : st.slow > 1 ? format("1/%d", st.slow) : "1/1";
@@ -90,13 +81,7 @@ std::vector<PanelLine> panel_lines(const Studio& s, const uint8_t* state, const 
     out.push_back({"speed " + speed, st.paused ? kOrange : kWhite});
     out.push_back({format("frame %ld of %ld", s.frame(), s.movie().end_frame()), kWhite});
     out.push_back({format("rerecords %ld", s.rerecords()), kWhite});
-    char clock[32];
-    v.clock_text(clock);
-    const int room = v.room();
-    const std::string room_name = room == tas::kTitleRoom ? "title" : room == tas::kSummitRoom ? "summit" : format("%d", room);
-    out.push_back({"room " + room_name + "  " + clock + format(".%02d", v.clock_frames()), kWhite});
-    out.push_back({format("deaths %d  fruit %d", v.deaths(), v.fruit_collected()), kGrey});
-    add_player(out, v);
+    add_state_lines(out, state);
     out.push_back({"held " + word_buttons(st.live), kBlue});
     out.push_back({"latched " + word_buttons(st.latched), st.latched ? kPink : kGrey});
     add_words(out, s, st.live);
@@ -111,6 +96,29 @@ std::vector<PanelLine> panel_lines(const Studio& s, const uint8_t* state, const 
     if (st.run_to >= 0) out.push_back({format("running to %ld", st.run_to), kYellow});
     for (const std::string& line : wrap_text(st.notice, kPanelColumns)) out.push_back({line, kOrange});
     return out;
+}
+
+void add_state_lines(std::vector<PanelLine>& out, const uint8_t* state) {
+    const tas::SnapshotView v(state);
+    char clock[32];
+    v.clock_text(clock);
+    const int room = v.room();
+    const std::string room_name = room == tas::kTitleRoom ? "title" : room == tas::kSummitRoom ? "summit" : format("%d", room);
+    out.push_back({"room " + room_name + "  " + clock + format(".%02d", v.clock_frames()), kWhite});
+    out.push_back({format("deaths %d  fruit %d", v.deaths(), v.fruit_collected()), kGrey});
+    add_player(out, v);
+}
+
+void add_word_lines(std::vector<PanelLine>& out, long now, long end, uint16_t now_word,
+                    const std::function<uint16_t(long)>& word_at) {
+    for (long f = now - 3; f < now + 7; ++f) {
+        if (f < 0) continue;
+        if (f == now) {
+            out.push_back({format(">%6ld ", f) + word_buttons(now_word), kGreen});
+        } else if (f < now || f < end) {
+            out.push_back({format(" %6ld ", f) + word_buttons(word_at(f)), f < now ? kGrey : kWhite});
+        }
+    }
 }
 
 std::vector<std::string> wrap_text(const std::string& text, size_t columns) {

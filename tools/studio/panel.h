@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,14 @@ struct PanelStatus {
 
 // The panel's lines for the game state block and the studio as they are.
 std::vector<PanelLine> panel_lines(const Studio& studio, const uint8_t* state, const PanelStatus& status);
+
+// The lines any run has, from its game state block alone: room and clock,
+// deaths and fruit, the player's position, speeds and counters.
+void add_state_lines(std::vector<PanelLine>& out, const uint8_t* state);
+// The words of frames now - 3 to now + 6: those before now, now's (now_word,
+// marked), and those after that are before end. word_at gives a frame's word.
+void add_word_lines(std::vector<PanelLine>& out, long now, long end, uint16_t now_word,
+                    const std::function<uint16_t(long)>& word_at);
 
 // Draws lines on the panel consoles (top, bottom), clearing them first.
 void draw_panel(Console& top, Console& bottom, const std::vector<PanelLine>& lines);

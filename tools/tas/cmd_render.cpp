@@ -1,5 +1,6 @@
 #include <stdio.h>
 #include <string.h>
+#include <time.h>
 
 #include <algorithm>
 #include <memory>
@@ -10,7 +11,10 @@
 #include "console.h"
 #include "picture.h"
 #include "replay.h"
+#include "sound_track.h"
 #include "torvane.h"
+#include "video_encoder.h"
+#include "video_frame.h"
 
 namespace tas {
 
@@ -26,12 +30,23 @@ const char kRenderHelp[] =
     "options:\n"
     "  --png LIST       frames to write as PNG: numbers and ranges, e.g. 80,120-125\n"
     "  --gif A-B        an animated GIF of frames A to B, 30 frames a second\n"
-    "  --scale 1|4      console pixels as 1 x 1 or 4 x 4 picture pixels (default 4)\n"
+    "  --video OUT      a video of the run with its music and sound, 30 frames a\n"
+    "                   second: OUT.mp4 (H.264 and AAC) or OUT.webm (VP9 and Opus)\n"
+    "  --range A-B      the frames the video shows (default: the whole file)\n"
+    "  --inputs         the video shows each frame's six buttons under the game\n"
+    "  --panel          the video shows the studio's panel beside the game\n"
+    "  --quality N      the video's constant quality, lower is sharper and larger:\n"
+    "                   H.264 0-51 (default 18), VP9 0-63 (default 20)\n"
+    "  --scale N        console pixels as N x N picture pixels (default 4); 1 or 4\n"
+    "                   for PNG and GIF, 1 to 8 for a video\n"
     "  --out BASE       names: BASE-<frame>.png and BASE.gif (default 'frame')\n"
-    "  --data-root DIR  the directory holding data/gfx.bmp and data/font.bmp\n"
+    "  --data-root DIR  the directory holding data/ (the sheets, sounds and music)\n"
     "                   (default: the working directory, else this program's)\n"
     "  --anchored       use the build whose balloons hang still\n"
     "  --help           this text\n"
+    "\n"
+    "A video's progress goes to standard error. A video that cannot be finished\n"
+    "is removed, never left half written.\n"
     "\n"
     "exit status: 0 written, 2 bad arguments, file or data\n";
 
@@ -120,6 +135,127 @@ bool parse_scale(const char* text, int* scale) {
     return true;
 }
 
+constexpr int kMostVideoScale = 8;
+
+struct VideoRequest {
+    std::string path;
+    long first = 0, last = -1;  // -1: to the end of the file
+    bool inputs = false, panel = false;
+    int quality = -1;
+};
+
+double seconds_now() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+struct VideoJob {
+    Painting* painting;
+    const PlaybackFile* file;
+    const VideoRequest* request;
+    SoundTrack* track;
+    VideoEncoder* encoder;
+    FramePicture* picture;
+    long total;  // frames of the run that is drawn
+    double started;
+    double next_report;
+    std::string error;
+    bool failed = false;
+    int16_t sound[kSamplesPerFrame];
+    std::vector<studio::PanelLine> lines;
+    std::unique_ptr<Snapshot> state{new Snapshot};
+};
+
+int sound_call(void* owner, int n) {
+    static_cast<SoundTrack*>(owner)->sound(n);
+    return 0;
+}
+
+void music_call(void* owner, int track, int fade_ms) { static_cast<SoundTrack*>(owner)->music(track, fade_ms); }
+
+// Every frame from 0 is mixed, so what plays at the range's first frame
+// (the music, an effect still ringing) is what the run plays there.
+void video_frame(long frame, void* p) {
+    VideoJob& job = *static_cast<VideoJob*>(p);
+    if (job.failed) return;
+    job.track->mix(job.sound, kSamplesPerFrame);
+    if (frame < job.request->first) return;
+    const uint16_t word = playback_word(*job.file, frame);
+    job.lines.clear();
+    if (job.request->panel) {
+        job.state->save();
+        job.lines.push_back({"frame " + std::to_string(frame), 7});
+        studio::add_state_lines(job.lines, job.state->bytes);
+        job.lines.push_back({"held " + studio::word_buttons(word), 12});
+        studio::add_word_lines(job.lines, frame, job.total, word,
+                               [&job](long f) { return playback_word(*job.file, f); });
+    }
+    SDL_Surface* s = job.painting->surface();
+    PixelBuffer game;
+    game.pixels = static_cast<uint8_t*>(s->pixels);
+    game.width = s->w;
+    game.height = s->h;
+    game.pitch = s->pitch;
+    job.picture->draw(game, word, job.lines);
+    if (!job.encoder->add_frame(job.picture->pixels(), job.picture->pitch(), job.error) ||
+        !job.encoder->add_sound(job.sound, kSamplesPerFrame, job.error)) {
+        job.failed = true;
+        return;
+    }
+    const double now = seconds_now();
+    const long done = frame - job.request->first + 1, all = job.request->last - job.request->first + 1;
+    if (now >= job.next_report || done == all) {
+        fprintf(stderr, "render: frame %ld of %ld (%ld%%), %.1f s\n", done, all, done * 100 / all, now - job.started);
+        job.next_report = now + 2.0;
+    }
+}
+
+int render_video(const char* path, VideoRequest request, int scale, const std::string& data_root) {
+    PlaybackFile file;
+    std::string error;
+    if (!load_playback(path, file, error)) return command_error("render", error);
+    const long run = kLeadInFrames + static_cast<long>(file.words.size());
+    if (request.last < 0) request.last = run - 1;
+    if (request.first > request.last)
+        return usage_error("render", "--range starts at frame " + std::to_string(request.first) +
+                                         " but the run has " + std::to_string(run) + " frames");
+    Painting painting;
+    if (!painting.load_sheets(data_root, error)) return command_error("render", error);
+    std::unique_ptr<SoundBank> bank(new SoundBank);
+    std::string warnings;
+    load_sound_bank(data_root, *bank, warnings);
+    if (!warnings.empty()) fprintf(stderr, "render: these play silent:\n%s", warnings.c_str());
+    SoundTrack track(*bank);
+    const FrameLayout layout = frame_layout(scale, request.inputs, request.panel);
+    FramePicture picture(layout, painting.console().font_sheet);
+    VideoEncoder encoder;
+    VideoSettings settings;
+    video_kind_of(request.path, &settings.kind);
+    settings.width = layout.width;
+    settings.height = layout.height;
+    settings.quality = request.quality;
+    if (!encoder.open(request.path, settings, error)) return command_error("render", error);
+
+    std::unique_ptr<VideoJob> job(new VideoJob{&painting, &file, &request, &track, &encoder, &picture,
+                                               std::max(run, request.last + 1), seconds_now(), 0.0, {}, false, {}, {}});
+    job->next_report = job->started + 2.0;
+    ConsoleServices& services = painting.console().services;
+    services.owner = &track;
+    services.sound = &sound_call;
+    services.music = &music_call;
+    ReplayOptions options;
+    options.frames = request.last + 1;
+    painting.attach();
+    run_replay(file, options, &video_frame, job.get());
+    painting.detach();
+    services = ConsoleServices{};
+    if (!job->failed && !encoder.close(job->error)) job->failed = true;
+    if (job->failed) return command_error("render", job->error);
+    printf("%s\n", request.path.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int cmd_render(int argc, char** argv) {
@@ -128,12 +264,25 @@ int cmd_render(int argc, char** argv) {
     int scale = 4;
     std::string base = "frame", root;
     const char* path = nullptr;
+    VideoRequest video;
+    bool range_given = false, bad_video_name = false;
     OptionTable t("render", kRenderHelp);
+    t.value("--video", "--video needs a file name", [&video, &bad_video_name](const char* v) {
+        VideoKind kind;
+        video.path = v;
+        bad_video_name = !video_kind_of(video.path, &kind);
+        return *v != '\0';
+    });
+    t.value("--range", "--range needs frames A-B with A not after B, such as 0-299",
+            [&video, &range_given](const char* v) { return range_given = parse_range(v, &video.first, &video.last); });
+    t.flag("--inputs", &video.inputs);
+    t.flag("--panel", &video.panel);
+    t.whole("--quality", 0, kMostQualityVp9, &video.quality);
     t.value("--png", "--png needs frames such as 80 or 80,120-125",
             [&png_frames](const char* v) { return parse_frame_list(v, png_frames); });
     t.value("--gif", "--gif needs a range such as 80-200 (at most 100001 frames)",
             [&gif_first, &gif_last](const char* v) { return parse_range(v, &gif_first, &gif_last); });
-    t.value("--scale", "--scale is 1 or 4", [&scale](const char* v) { return parse_scale(v, &scale); });
+    t.whole("--scale", 1, kMostVideoScale, &scale);
     t.value("--out", "--out needs a name", [&base](const char* v) {
         base = strip_extension(v);
         return *v != '\0';
@@ -147,7 +296,22 @@ int cmd_render(int argc, char** argv) {
     if (status >= 0) return status;
     if (!t.plain().empty()) path = t.plain()[0];
     if (path == nullptr) return usage_error("render", "no playback file given");
-    if (png_frames.empty() && gif_first < 0) return usage_error("render", "nothing to write: give --png or --gif");
+    if (!video.path.empty()) {
+        if (bad_video_name)
+            return usage_error("render", "--video writes OUT.mp4 or OUT.webm, not '" + video.path + "'");
+        if (!png_frames.empty() || gif_first >= 0) return usage_error("render", "--video goes alone, without --png or --gif");
+        VideoKind kind = VideoKind::kMp4;
+        video_kind_of(video.path, &kind);
+        if (kind == VideoKind::kMp4 && video.quality > kMostQualityH264)
+            return usage_error("render", "--quality for H.264 is 0 to " + std::to_string(kMostQualityH264));
+        video.path = absolute_path(video.path.c_str());
+        if (root.empty()) root = default_data_root();
+        return render_video(path, video, scale, root);
+    }
+    if (range_given || video.inputs || video.panel || video.quality >= 0)
+        return usage_error("render", "--range, --inputs, --panel and --quality go with --video");
+    if (png_frames.empty() && gif_first < 0) return usage_error("render", "nothing to write: give --png, --gif or --video");
+    if (scale != 1 && scale != 4) return usage_error("render", "--scale is 1 or 4 for pictures");
 
     PlaybackFile file;
     std::string error;
