@@ -189,7 +189,11 @@ TEST(AssetReaders, NoteNamesGiveTheirPitch) {
 TEST(ShippedArt, EmptyCellDrawsNothingAndEveryRoleCellIsDrawn) {
     const SpriteSheet& sprites = shipped_sprites();
     EXPECT_TRUE(cell_is_empty(sprites.sheet, 0)) << "map cells holding 0 must stay empty";
+    // No map layer draws cells 21 and 78 (flag byte 0) and no object uses them.
+    const std::set<int> unreachable = {21, 78};
+    for (int cell : unreachable) EXPECT_TRUE(cell_is_empty(sprites.sheet, cell)) << "cell " << cell;
     for (int cell = 1; cell < kCellCount; ++cell) {
+        if (unreachable.count(cell)) continue;
         EXPECT_FALSE(cell_is_empty(sprites.sheet, cell)) << "cell " << cell;
         EXPECT_FALSE(sprites.names[cell].empty()) << "cell " << cell;
     }

@@ -545,6 +545,23 @@ TEST(ConsoleTiles, TileFlagTestsOneBitOfTilesUpTo127) {
     }
 }
 
+// The console's own flag table, row by row from tile 0. Which cells are
+// solid, ice, background or drawn with the terrain is the console's, not the
+// art's: decoration moves to cells the table draws, never the other way.
+TEST(ConsoleTiles, FlagTableIsTheConsolesByteForByte) {
+    const uint8_t consoles[128] = {
+        0, 0, 0,  0,  0,  0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //
+        4, 2, 0,  0,  0,  0,  0, 0, 0, 0, 0, 2, 0, 0, 0, 0,  //
+        3, 3, 3,  3,  3,  3,  3, 3, 4, 4, 4, 2, 2, 0, 0, 0,  //
+        3, 3, 3,  3,  3,  3,  3, 3, 4, 4, 4, 2, 2, 2, 2, 2,  //
+        0, 0, 19, 19, 19, 19, 2, 2, 3, 2, 2, 2, 2, 2, 0, 2,  //
+        0, 0, 19, 19, 19, 19, 2, 2, 4, 2, 2, 2, 2, 2, 2, 2,  //
+        0, 0, 19, 19, 19, 19, 0, 4, 4, 2, 2, 2, 2, 2, 2, 2,  //
+        0, 0, 19, 19, 19, 19, 0, 0, 0, 2, 2, 2, 2, 2, 2, 2,  //
+    };
+    for (int t = 0; t < 128; ++t) EXPECT_EQ(tile_flag_table[t], consoles[t]) << "tile " << t;
+}
+
 TEST(ConsoleTiles, LayerTestsMatchTheShippedFlagTable) {
     Console c;
     console_init(c, PixelBuffer{});

@@ -105,6 +105,20 @@ TEST_P(PlayedRoom, HasAnOpeningInItsTopEdge) {
 
 INSTANTIATE_TEST_SUITE_P(Rooms, PlayedRoom, ::testing::Range(0, 30));
 
+// A tile that no map layer draws shows nothing: every cell a room fills
+// is either drawn (background, terrain) or makes an object.
+TEST(Mountain, EveryPlacedTileIsDrawnOrMakesAnObject) {
+    for (int room = 0; room < 32; ++room)
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const int t = room_tile(room, x, y);
+                if (t == 0 || makes_object(t)) continue;
+                const int f = tile_flag_table[t];
+                EXPECT_TRUE(f == 4 || (f & 2) || (f & 16))
+                    << "room " << room << " cell " << x << "," << y << " holds tile " << t << ", which is never drawn";
+            }
+}
+
 TEST(Mountain, SummitHasASpawnAndAFlagUnderOpenSky) {
     EXPECT_EQ(count_tiles(kSummit, kSpawnTile), 1);
     EXPECT_EQ(count_tiles(kSummit, kFlagTile), 1);

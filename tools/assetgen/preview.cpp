@@ -139,8 +139,8 @@ int scene_tile(int i, int j) {
     case 'K': return 88;
     case 'n': return 103;
     case 'h': return 104;
-    case 'A': return 21;
-    case 'B': return 78;
+    case 'A': return 60;
+    case 'B': return 87;
     case 'v': return 27;
     case '^': return 17;
     case '<': return 59;
@@ -154,7 +154,7 @@ int scene_tile(int i, int j) {
     case ')': return 77;
     case 'g': return 44;
     case 's': return 61;
-    case 'y': return 60;
+    case 'y': return 63;
     case 'u': return 62;
     case 'X': return 93;
     case 'M': return 86;

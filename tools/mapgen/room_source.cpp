@@ -188,7 +188,7 @@ bool Parser::map_row(const std::string& line, int number) {
         } else if (c == kIceSymbol) {
             material_[y][x] = kIce;
         } else if (c == kPlantSymbol) {
-            tiles_.tile[y][x] = static_cast<uint8_t>(kTileFirstPlant + (x * 3 + y * 5 + room_) % 4);
+            tiles_.tile[y][x] = static_cast<uint8_t>(kTileFirstPlant + (x * 3 + y * 5 + room_) % kPlantKinds);
         } else if (c == kBackWallSymbol) {
             const int pick = (x * 5 + y * 3 + room_ * 7) % 10;
             tiles_.tile[y][x] = pick < 3 ? kBackWallVariants[pick] : kTileBackWall;
