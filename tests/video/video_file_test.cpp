@@ -166,7 +166,26 @@ TEST_F(VideoFile, AFrameIsThePictureRenderPngDraws) {
     EXPECT_LT(psnr(rgb_of(mp4_, "select=eq(n\\,40),", 512, 512), want), 30.0);
 }
 
-TEST_F(VideoFile, TheFirstJumpIsHeardWithinAFrameOfItsFrame) {
+// Where a sound's own waveform lines up best with what is heard, within
+// span samples either side of where it is expected; in samples from there.
+long heard_offset(const std::vector<double>& heard, const std::vector<int16_t>& sound, long expected, long span) {
+    const size_t length = std::min<size_t>(sound.size(), kAudioRate / 5);
+    long best = 0;
+    double best_score = -1;
+    for (long at = expected - span; at <= expected + span; ++at) {
+        if (at < 0 || static_cast<size_t>(at) + length > heard.size()) continue;
+        double dot = 0, energy = 1;
+        for (size_t i = 0; i < length; ++i) {
+            dot += heard[at + i] * sound[i];
+            energy += heard[at + i] * heard[at + i];
+        }
+        const double score = dot / sqrt(energy);
+        if (score > best_score) best_score = score, best = at - expected;
+    }
+    return best;
+}
+
+TEST_F(VideoFile, TheFirstJumpAndEveryOtherSoundAreHeardWithinAFrameOfTheirFrames) {
     ASSERT_NO_FATAL_FAILURE(encode_climb());
     tas::PlaybackFile file;
     std::string error;
@@ -179,37 +198,44 @@ TEST_F(VideoFile, TheFirstJumpIsHeardWithinAFrameOfItsFrame) {
     tas::run_replay(file, options, &count_frame, nullptr);
     tas::Session::set_painter(nullptr);
     ASSERT_FALSE(g_sound_frames[kSoundJump].empty()) << "no jump in the first 300 frames";
-    const long jump_frame = g_sound_frames[kSoundJump][0];
 
-    tas::Pcm jump;
-    ASSERT_TRUE(tas::decode_sound_file(std::string(TAS_DATA_ROOT) + "/data/snd1.wav", jump, error)) << error;
     const std::string raw = temp_file("sound.raw");
     ASSERT_EQ(shell("ffmpeg -v error -y -i " + in_quotes(mp4_) + " -ac 1 -ar 22050 -f s16le " + in_quotes(raw)).status, 0);
     const std::vector<uint8_t> bytes = read_file(raw);
     std::vector<double> heard(bytes.size() / 2);
     for (size_t i = 0; i < heard.size(); ++i) heard[i] = static_cast<int16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
 
-    // Where the jump's own waveform lines up best with what is heard,
-    // within a tenth of a second either side of its frame.
-    const long expected = jump_frame * tas::kSamplesPerFrame;
-    const long span = kAudioRate / 10;
-    const size_t length = std::min<size_t>(jump.samples.size(), kAudioRate / 5);
-    long best = -1;
-    double best_score = -1;
-    for (long at = expected - span; at <= expected + span; ++at) {
-        if (at < 0 || static_cast<size_t>(at) + length > heard.size()) continue;
-        double dot = 0, energy = 1;
-        for (size_t i = 0; i < length; ++i) {
-            dot += heard[at + i] * jump.samples[i];
-            energy += heard[at + i] * heard[at + i];
+    // Within 33 ms: a sound one frame (33.3 ms) late fails. The first jump,
+    // looked for a tenth of a second either side; then
+    // every sound of the 300 frames, looked for within a frame and a half
+    // (the same sound may come again soon after).
+    tas::Pcm jump;
+    ASSERT_TRUE(tas::decode_sound_file(std::string(TAS_DATA_ROOT) + "/data/snd1.wav", jump, error)) << error;
+    const long first_jump = g_sound_frames[kSoundJump][0];
+    const double jump_ms =
+        static_cast<double>(heard_offset(heard, jump.samples, first_jump * tas::kSamplesPerFrame, kAudioRate / 10)) *
+        1000.0 / kAudioRate;
+    EXPECT_LE(fabs(jump_ms), 33.0) << "jump in frame " << first_jump << " heard " << jump_ms << " ms off";
+    double worst_ms = 0;
+    int checked = 0;
+    for (const auto& [n, frames] : g_sound_frames) {
+        tas::Pcm sound;
+        char name[64];
+        snprintf(name, sizeof name, "/data/snd%d.wav", n);
+        if (!tas::decode_sound_file(std::string(TAS_DATA_ROOT) + name, sound, error)) continue;
+        for (long frame : frames) {
+            const double ms = static_cast<double>(heard_offset(heard, sound.samples, frame * tas::kSamplesPerFrame,
+                                                               tas::kSamplesPerFrame * 3 / 2)) *
+                              1000.0 / kAudioRate;
+            EXPECT_LE(fabs(ms), 33.0) << "sound " << n << " of frame " << frame << " heard " << ms << " ms off";
+            worst_ms = std::max(worst_ms, fabs(ms));
+            ++checked;
         }
-        const double score = dot / sqrt(energy);
-        if (score > best_score) best_score = score, best = at;
     }
-    const double off_ms = static_cast<double>(best - expected) * 1000.0 / kAudioRate;
-    EXPECT_LE(fabs(off_ms), 1000.0 / 30) << "jump in frame " << jump_frame << " heard " << off_ms << " ms off";
-    RecordProperty("jump_frame", static_cast<int>(jump_frame));
-    RecordProperty("jump_heard_ms_off", std::to_string(off_ms));
+    RecordProperty("first_jump_frame", static_cast<int>(first_jump));
+    RecordProperty("first_jump_ms_off", std::to_string(jump_ms));
+    RecordProperty("sounds_checked", checked);
+    RecordProperty("worst_ms_off", std::to_string(worst_ms));
 }
 
 TEST_F(VideoFile, AWebmOfARangeStartsAtItsFirstFrameWithThePanelBeside) {

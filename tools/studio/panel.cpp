@@ -146,8 +146,8 @@ std::vector<std::string> wrap_text(const std::string& text, size_t columns) {
 }
 
 void draw_panel(Console& top, Console& bottom, const std::vector<PanelLine>& lines) {
-    fill_rect(top, 0, 0, kConsoleSize, kConsoleSize, 1);
-    fill_rect(bottom, 0, 0, kConsoleSize, kConsoleSize, 1);
+    fill_rect(top, 0, 0, kConsoleSize, kConsoleSize, kPanelBackground);
+    fill_rect(bottom, 0, 0, kConsoleSize, kConsoleSize, kPanelBackground);
     for (size_t i = 0; i < lines.size() && i < 2u * kPanelLinesPerConsole; ++i) {
         Console& c = i < static_cast<size_t>(kPanelLinesPerConsole) ? top : bottom;
         const int row = static_cast<int>(i % kPanelLinesPerConsole);

@@ -23,6 +23,7 @@ constexpr int kPanelScale = 2;
 constexpr int kPanelLineHeight = 7;
 constexpr int kPanelLinesPerConsole = kConsoleSize / kPanelLineHeight;
 constexpr int kPanelColumns = kConsoleSize / 4;
+constexpr int kPanelBackground = 1;  // the colour the panel is cleared to
 
 // A 16.16 fixed-point number as a decimal with four places, cut toward
 // zero: 0x00018000 is "1.5000", -0x00004000 is "-0.2500".

@@ -201,6 +201,14 @@ AVCodecContext* open_sound(const AVCodec* codec, bool global_header, std::string
     return c;
 }
 
+// The SoX resampler keeps the mix's top octave clean where FFmpeg has it
+// (Debian's does); FFmpeg's own is the fallback.
+bool start_resampler(SwrContext* swr) {
+    if (av_opt_set(swr, "resampler", "soxr", 0) >= 0 && swr_init(swr) >= 0) return true;
+    av_opt_set(swr, "resampler", "swr", 0);
+    return swr_init(swr) >= 0;
+}
+
 }  // namespace
 
 bool VideoEncoder::open(const std::string& path, const VideoSettings& s, std::string& error) {
@@ -238,8 +246,11 @@ bool VideoEncoder::open(const std::string& path, const VideoSettings& s, std::st
                            nullptr, nullptr, nullptr);
     AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
     if (!p.sws || swr_alloc_set_opts2(&p.swr, &p.sound->ch_layout, p.sound->sample_fmt, p.sound->sample_rate, &mono,
-                                      AV_SAMPLE_FMT_S16, kAudioRate, 0, nullptr) < 0 ||
-        swr_init(p.swr) < 0) {
+                                      AV_SAMPLE_FMT_S16, kAudioRate, 0, nullptr) < 0) {
+        error = "cannot set up the conversions";
+        return false;
+    }
+    if (!start_resampler(p.swr)) {
         error = "cannot set up the conversions";
         return false;
     }

@@ -65,6 +65,15 @@ FrameLayout frame_layout(int scale, bool inputs, bool panel) {
 FramePicture::FramePicture(const FrameLayout& layout, const PixelBuffer& font) : layout_(layout) {
     pixels_.assign(static_cast<size_t>(layout.width) * layout.height * 4, 0);
     for (size_t i = 3; i < pixels_.size(); i += 4) pixels_[i] = 0xFF;
+    // Under a panel shorter than the game and its buttons, the panel's own
+    // background carries on.
+    const ConsoleColour& under = standard_palette[studio::kPanelBackground];
+    for (int y = 2 * kConsoleSize * layout.panel_scale; layout.panel_scale > 0 && y < layout.height; ++y) {
+        for (int x = layout.panel_x; x < layout.width; ++x) {
+            uint8_t* p = &pixels_[(static_cast<size_t>(y) * layout.width + x) * 4];
+            p[0] = under.r, p[1] = under.g, p[2] = under.b;
+        }
+    }
     console_init(strip_, console_buffer(strip_pixels_));
     console_init(top_, console_buffer(top_pixels_));
     console_init(bottom_, console_buffer(bottom_pixels_));
