@@ -53,6 +53,25 @@ int identical_free_tail = kPoolSlots - 1;
 
 constexpr uint32_t kind_bit(int32_t kind) { return kind >= 0 && kind < KIND_COUNT ? 1u << kind : 0u; }
 static_assert(KIND_COUNT <= 32, "one bit per kind");
+static_assert(offsetof(GameObject, pad_2481) == kObjectMovedBytes && sizeof(GameObject) == kObjectMovedBytes + 3,
+              "a removal moves everything but the record's last three bytes");
+
+// Moves `count` whole records from slot + 1 on down by one slot, front to
+// back in 32-byte steps (the source is always ahead of what is written). A
+// plain loop: the library's copy of this size turns into a string
+// instruction that is slow on some machines and unaligned here.
+void move_down_one_record(int slot, int count) {
+    unsigned char* to = reinterpret_cast<unsigned char*>(&object_pool[slot]);
+    const unsigned char* from = to + sizeof(GameObject);
+    size_t left = static_cast<size_t>(count) * sizeof(GameObject);
+    constexpr size_t kStep = 32;
+    for (; left >= kStep; left -= kStep, to += kStep, from += kStep) {
+        unsigned char chunk[kStep];
+        memcpy(chunk, from, kStep);
+        memcpy(to, chunk, kStep);
+    }
+    for (; left > 0; --left) *to++ = *from++;
+}
 
 GameObject* lowest_free_slot() {
     for (GameObject& slot : object_pool)
@@ -114,7 +133,12 @@ void remove_object(GameObject& object) {
     const int tail = identical_free_tail;
     if (slot < tail) {
         const bool last_was_free = !last.active;
-        for (int i = slot; i < tail; ++i) memcpy(&object_pool[i], &object_pool[i + 1], kObjectMovedBytes);
+        // One move of whole records (far quicker than one copy per record),
+        // then each slot gets back the tail padding a removal never moves.
+        uint8_t kept_padding[kPoolSlots][sizeof object.pad_2481];
+        for (int i = slot; i < tail; ++i) memcpy(kept_padding[i], object_pool[i].pad_2481, sizeof kept_padding[i]);
+        move_down_one_record(slot, tail - slot);
+        for (int i = slot; i < tail; ++i) memcpy(object_pool[i].pad_2481, kept_padding[i], sizeof kept_padding[i]);
         // The record copied into slot tail - 1 now matches the tail, unless
         // it was the last slot's live object, which stays live one slot lower.
         if (tail < kPoolSlots - 1 || last_was_free) identical_free_tail = tail - 1;

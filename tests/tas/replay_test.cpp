@@ -1,6 +1,8 @@
 // Replays of short files over room 0 whose outcomes are known.
 #include "replay.h"
 
+#include <random>
+
 #include "tas_fixture.h"
 
 namespace {
@@ -97,6 +99,69 @@ TEST_F(Replay, StopsAtTheFlagWhenAsked) {
     EXPECT_TRUE(full.summit);
     EXPECT_EQ(full.summit_frame, r.summit_frame);
     EXPECT_EQ(full.frames, 400);
+}
+
+void expect_same_result(const ReplayResult& a, const ReplayResult& b) {
+    ASSERT_EQ(a.splits.size(), b.splits.size());
+    for (size_t i = 0; i < a.splits.size(); ++i) {
+        EXPECT_EQ(a.splits[i].room, b.splits[i].room) << i;
+        EXPECT_EQ(a.splits[i].entered, b.splits[i].entered) << i;
+        EXPECT_EQ(a.splits[i].frames, b.splits[i].frames) << i;
+        EXPECT_EQ(a.splits[i].deaths, b.splits[i].deaths) << i;
+    }
+    EXPECT_EQ(a.frames, b.frames);
+    EXPECT_EQ(a.deaths, b.deaths);
+    EXPECT_EQ(a.fruit, b.fruit);
+    EXPECT_EQ(a.summit, b.summit);
+    EXPECT_EQ(a.summit_frame, b.summit_frame);
+    EXPECT_STREQ(a.clock, b.clock);
+    EXPECT_EQ(a.hash, b.hash);
+}
+
+// The replay reads the state only after frames whose host calls can go with
+// a new room, a death or the flag; reading it after every frame must give
+// the same splits and totals, through deaths, room changes and the flag.
+TEST_F(Replay, ReadingOnlySignalledFramesGivesTheSameResultAsReadingEveryFrame) {
+    std::mt19937 rng(7);
+    std::vector<uint16_t> random_words(6000);
+    for (uint16_t& w : random_words) w = static_cast<uint16_t>(rng() & 63u);
+    struct Case {
+        const char* name;
+        tas::PlaybackFile file;
+        long frames;
+        bool stop_at_summit;
+    };
+    const Case cases[] = {
+        {"death", fixture_file("room0_death.txt"), -1, false},
+        {"fruit", fixture_file("room0_fruit.txt"), -1, false},
+        {"exit", fixture_file("room0_exit.txt"), 900, false},
+        {"random", words_file(random_words), -1, false},
+    };
+    for (const Case& c : cases) {
+        ReplayOptions options;
+        options.frames = c.frames;
+        options.stop_at_summit = c.stop_at_summit;
+        const ReplayResult quick = tas::run_replay(c.file, options);
+        options.read_every_frame = true;
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(quick.read_again);
+        expect_same_result(quick, tas::run_replay(c.file, options));
+    }
+    EXPECT_GT(tas::run_replay(words_file(random_words), ReplayOptions{}).deaths, 5);
+
+    // The flag right of the spawn point, touched, then walked past.
+    set_tile(3, 12, 118);
+    set_tile(4, 12, 0);
+    for (bool stop : {false, true}) {
+        ReplayOptions options;
+        options.frames = 400;
+        options.stop_at_summit = stop;
+        const ReplayResult quick = tas::run_replay(words_file({2}), options);
+        ASSERT_TRUE(quick.summit);
+        EXPECT_FALSE(quick.read_again);
+        options.read_every_frame = true;
+        expect_same_result(quick, tas::run_replay(words_file({2}), options));
+    }
 }
 
 }  // namespace

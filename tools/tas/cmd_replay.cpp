@@ -2,6 +2,7 @@
 #include <string.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 
 #include "cli.h"
@@ -107,12 +108,17 @@ int cmd_replay(int argc, char** argv) {
     }
     std::unique_ptr<TraceContext> context(new TraceContext{&file, {}});
     const auto t0 = std::chrono::steady_clock::now();
+    const std::clock_t cpu0 = std::clock();
     const ReplayResult r = run_replay(file, options, trace ? trace_frame : nullptr, context.get());
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double cpu_seconds = static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC;
     if (painting) painting->detach();
+    // The processor time beside the clock's: on a shared machine the clock
+    // also counts the time other programs ran.
+    auto rate = [&r](double s) { return s > 0 ? static_cast<double>(r.frames) / s : 0.0; };
     if (timing)
-        fprintf(stderr, "replay: %ld frames in %.3f s, %.0f frames a second%s\n", r.frames, seconds,
-                seconds > 0 ? static_cast<double>(r.frames) / seconds : 0.0, draw ? " (drawn)" : "");
+        fprintf(stderr, "replay: %ld frames in %.3f s, %.0f frames a second%s; processor %.3f s, %.0f frames a second\n",
+                r.frames, seconds, rate(seconds), draw ? " (drawn)" : "", cpu_seconds, rate(cpu_seconds));
     if (json)
         print_replay_json(r, stdout);
     else

@@ -33,22 +33,32 @@ ReplayResult run_replay(const PlaybackFile& file, const ReplayOptions& options, 
     Session::start(kPlaybackSeed);
     const long total = options.frames >= 0 ? options.frames
                                            : kLeadInFrames + static_cast<long>(file.words.size());
+    // Saving the state costs several frames' work, so it is read only after
+    // a frame whose host calls show it can have changed the room, the death
+    // count or the flag; after any other frame only the split's length grows.
+    const bool every_frame = options.read_every_frame || hook != nullptr;
     std::unique_ptr<Snapshot> state(new Snapshot);
     state->save();
     Tracker track{result};
     track.enter(state->view().room(), 0, state->view().deaths());
+    int deaths = state->view().deaths();
     long frame = 0;
     for (; frame < total; ++frame) {
         Session::frame(playback_word(file, frame));
         if (hook != nullptr) hook(frame, hook_context);
+        if (!every_frame && !Session::last_frame_signs().room_deaths_or_flag_may_change()) {
+            track.count(frame, deaths);
+            continue;
+        }
         state->save();
         const SnapshotView v = state->view();
         const int room = v.room();
+        deaths = v.deaths();
         if (room != result.splits.back().room) {
             // The frame that changes room belongs to the new one.
-            track.enter(room, frame, v.deaths());
+            track.enter(room, frame, deaths);
         }
-        track.count(frame, v.deaths());
+        track.count(frame, deaths);
         if (!result.summit && v.summit_flag_touched()) {
             result.summit = true;
             result.summit_frame = frame;
@@ -56,6 +66,19 @@ ReplayResult run_replay(const PlaybackFile& file, const ReplayOptions& options, 
                 ++frame;
                 break;
             }
+        }
+    }
+    if (!every_frame) {
+        state->save();
+        // A room or death count the signs missed would make wrong splits:
+        // then the run is made again reading every frame.
+        const SnapshotView v = state->view();
+        if (v.room() != result.splits.back().room || v.deaths() != deaths) {
+            ReplayOptions careful = options;
+            careful.read_every_frame = true;
+            ReplayResult again = run_replay(file, careful);
+            again.read_again = true;
+            return again;
         }
     }
     const SnapshotView v = state->view();

@@ -22,6 +22,9 @@ struct Split {
 struct ReplayOptions {
     long frames = -1;  // total frames to run, lead-in included; -1: the whole file
     bool stop_at_summit = false;
+    // Read the state after every frame, not only after the frames that can
+    // change a split (see run_replay); the results are the same.
+    bool read_every_frame = false;
 };
 
 struct ReplayResult {
@@ -34,6 +37,7 @@ struct ReplayResult {
     char clock[32] = {};
     int clock_frames = 0;
     uint64_t hash = 0;
+    bool read_again = false;  // the host's signs missed a change; run again reading every frame
 };
 
 inline uint64_t run_hash(const Snapshot& s) { return state_hash(s.bytes); }

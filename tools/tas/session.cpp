@@ -7,6 +7,7 @@
 
 #include "map_data.h"
 #include "cli.h"
+#include "facts/sounds.h"
 #include "torvane.h"
 
 namespace tas {
@@ -34,6 +35,7 @@ uint16_t g_buttons;
 Painter g_painter;
 uint8_t g_pristine[kSnapshotSize];
 bool g_installed;
+FrameSigns g_signs;
 
 int tool_host_call(int code, ...) {
     va_list ap;
@@ -41,6 +43,7 @@ int tool_host_call(int code, ...) {
     int result = 0;
     switch (code) {
         case HOSTCALL_TILE_GET: {
+            ++g_signs.tile_reads;
             const int x = va_arg(ap, int), y = va_arg(ap, int);
             // Cells off the map read as empty rather than past the array.
             if (x >= 0 && x < kMapColumns && y >= 0 && y < kMapRows) result = g_map[y * kMapColumns + x];
@@ -55,6 +58,15 @@ int tool_host_call(int code, ...) {
         case HOSTCALL_BUTTON: {
             const unsigned b = static_cast<unsigned>(va_arg(ap, int)) % 32u;
             result = b < 16 ? (g_buttons >> b) & 1 : 0;
+            break;
+        }
+        case HOSTCALL_SOUND: {
+            va_list copy;
+            va_copy(copy, ap);
+            const int sound = va_arg(copy, int);
+            va_end(copy);
+            if (sound == kSoundDeath || sound == kSoundFlag) g_signs.death_or_flag_sound = true;
+            if (g_painter != nullptr) result = g_painter(code, ap);
             break;
         }
         default:
@@ -105,8 +117,11 @@ void Session::start(uint32_t seed) {
 
 void Session::set_buttons(uint16_t word) { g_buttons = word; }
 
+const FrameSigns& Session::last_frame_signs() { return g_signs; }
+
 void Session::frame(uint16_t word) {
     g_buttons = word;
+    g_signs = FrameSigns{};
     Torvane_VC_step();
     Torvane_VC_render();
 }

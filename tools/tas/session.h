@@ -35,6 +35,17 @@ private:
     int saved_stdout_;
 };
 
+// What the host heard during the last frame that comes with every change
+// of room, death count or the summit flag: entering a room reads each of its
+// 256 cells, a death plays its sound, touching the flag plays its own.
+struct FrameSigns {
+    int tile_reads = 0;
+    bool death_or_flag_sound = false;
+    bool room_deaths_or_flag_may_change() const {
+        return tile_reads >= kRoomCells * kRoomCells || death_or_flag_sound;
+    }
+};
+
 struct Session {
     // Installs the callback, keeps the pristine state, loads the shipped map.
     // A game whose state block is not the size the tool reads is refused:
@@ -48,6 +59,7 @@ struct Session {
     static void start(uint32_t seed = kPlaybackSeed);
     // One frame with the given button word: step, then render.
     static void frame(uint16_t word);
+    static const FrameSigns& last_frame_signs();
     static void set_buttons(uint16_t word);
     static const uint8_t* pristine();
 };
