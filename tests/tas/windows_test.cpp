@@ -132,3 +132,50 @@ TEST_F(Windows, ARouteThatDiesOrNeverEntersIsNotMeasured) {
 }
 
 }  // namespace
+
+namespace {
+
+class WindowSearch : public Windows {
+protected:
+    std::unique_ptr<tas::Snapshot> entry() {
+        tas::run_replay(words_file({}), tas::ReplayOptions{});
+        std::unique_ptr<tas::Snapshot> s(new tas::Snapshot);
+        s->save();
+        return s;
+    }
+};
+
+// The seven-cell pit is cleared from two takeoffs only: a search asking
+// for three frames finds no route over it, one asking for two does, and so
+// does one in the six-cell pit.
+TEST_F(WindowSearch, FindsRoutesAsForgivingAsThePitAllowsAndNoMore) {
+    struct Case {
+        int cells, window;
+        bool found;
+        long nodes;
+    } cases[] = {{6, 2, true, 30000}, {7, 2, true, 30000}, {7, 3, false, 5000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cells) + " cells, window " + std::to_string(c.window));
+        draw(pit_room(c.cells));
+        const auto start = entry();
+        tas::SearchOptions o;
+        o.goal = tas::Goal::fruit;
+        o.min_window = c.window;
+        o.max_nodes = c.nodes;
+        o.arena_mb = 1024;
+        o.max_frames = 120;
+        const tas::SearchResult r = tas::search_exit(*start, o);
+        ASSERT_EQ(r.found, c.found) << r.stopped_by << " after " << r.stored << " states";
+        if (!c.found) continue;
+        EXPECT_GE(r.tightest, c.window);
+        // Measured as the command measures it, from a file of the words.
+        tas::RouteWindows w;
+        std::string why;
+        ASSERT_TRUE(tas::measure_file_windows(words_file(r.words), 0, tas::Goal::fruit, w, why)) << why;
+        ASSERT_TRUE(w.passed);
+        ASSERT_GE(w.tightest(), 0);
+        EXPECT_GE(w.edges[static_cast<size_t>(w.tightest())].window(), c.window);
+    }
+}
+
+}  // namespace

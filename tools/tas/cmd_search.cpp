@@ -33,7 +33,8 @@ const char kHelp[] =
     "  --goal top|fruit  out through the top (the flag in the summit room), or\n"
     "                  the room's fruit collected instead (default top)\n"
     "  --frames N      longest path to consider, in frames (default 900)\n"
-    "  --nodes N       most states to keep (default 2000000)\n"
+    "  --nodes N       most states to keep (default 2000000; 100000 with\n"
+    "                  --min-window, whose states cost far more)\n"
     "  --arena-mb N    memory for kept states, in MiB (default 3072)\n"
     "  --weight W      greed toward the goal, 0 for shortest paths (default 2)\n"
     "  --crowding C    delay, in frames, for each state already tried at the\n"
@@ -52,6 +53,11 @@ const char kHelp[] =
     "                  levels/)\n"
     "  --dashes N      start with N dashes (landing restores N)\n"
     "  --no-orb        take the room's big chest away, orb and all\n"
+    "  --min-window W  a route whose every press and release keeps a timing\n"
+    "                  window of at least W frames, as 'windows' measures it\n"
+    "                  (1 to 9; default 1, no demand): each edge is watched\n"
+    "                  with runs moved up to W-1 frames later and earlier, and\n"
+    "                  a route that leaves an edge too tight ends there\n"
     "  --progress      a progress line on standard error every second\n"
     "  --json          one JSON object on standard output instead\n"
     "  --anchored      use the build whose balloons hang still\n"
@@ -76,6 +82,10 @@ bool parse_point(const char* text, Waypoint* out) {
     *out = Waypoint{x, y};
     return true;
 }
+
+// A min-window search's states each carry moved runs: this many end it
+// within about two minutes on the two-core machine.
+constexpr long kWindowSearchNodes = 100000;
 
 struct SearchCommand {
     SearchOptions options;
@@ -121,10 +131,15 @@ int parse_search_args(int argc, char** argv, SearchCommand& c) {
     });
     t.whole("--dashes", 0, 9, &c.dashes);
     t.flag("--no-orb", &c.no_orb);
+    t.whole("--min-window", 1, kMostSearchedWindow, &c.options.min_window);
     t.flag("--progress", &c.options.progress);
     t.flag("--json", &c.json);
     t.arguments(1, "only one prefix file, please");
+    const long nodes_before = c.options.max_nodes;
+    c.options.max_nodes = -1;
     const int status = t.parse(argc, argv);
+    if (c.options.max_nodes < 0)
+        c.options.max_nodes = c.options.min_window > 1 ? kWindowSearchNodes : nodes_before;
     if (status < 0 && !t.plain().empty()) c.path = t.plain()[0];
     return status;
 }
@@ -151,12 +166,14 @@ bool load_prefix(const char* path, PlaybackFile& prefix) {
 // Runs the prefix; a prefix still on the title with its start sequence
 // running runs on (buttons are not read then) to the first room. `lead`
 // gets those extra frames.
-void reach_start(const PlaybackFile& prefix, Snapshot& start, std::vector<uint16_t>& lead) {
+void reach_start(const PlaybackFile& prefix, Snapshot& start, std::vector<uint16_t>& lead, uint16_t* previous) {
     run_replay(prefix, ReplayOptions{});
+    *previous = playback_word(prefix, kLeadInFrames + static_cast<long>(prefix.words.size()) - 1);
     start.save();
     while (start.view().room() == kTitleRoom && start.view().u8(off::title_starting) != 0 && lead.size() < 200) {
         Session::frame(0);
         lead.push_back(0);
+        *previous = 0;
         start.save();
     }
 }
@@ -189,6 +206,7 @@ void print_result(const SearchCommand& c, const PlaybackFile& prefix, int room, 
                r.found && verified ? "true" : "false", r.words.size(), r.expanded, r.stored, r.simulated,
                r.duplicates, r.arena_used, r.seconds, r.cpu_seconds);
         print_words_json(r.words, stdout);
+        if (options.min_window > 1) printf(",\"min_window\":%d,\"tightest\":%d", options.min_window, r.tightest);
         printf(",\"stopped_by\":\"%s\"}\n", r.found ? "" : r.stopped_by);
     } else if (r.found && verified) {
         std::string text;
@@ -213,6 +231,15 @@ void print_result(const SearchCommand& c, const PlaybackFile& prefix, int room, 
         fprintf(stderr, "search: job %d of %d found it (--weight %g --crowding %g); the figures above are its own\n",
                 winner, c.jobs, o.weight, o.crowding);
     }
+    if (options.min_window > 1 && r.found)
+        fprintf(stderr, "search: every press and release keeps a window of %d frames or more (tightest %d)\n",
+                options.min_window, r.tightest);
+    if (options.min_window > 1 && r.rejected > 0)
+        fprintf(stderr, "search: %ld routes passed the search's own runs but not the measure, and were passed over\n",
+                r.rejected);
+    if (!r.found && options.min_window > 1)
+        fprintf(stderr, "search: no route with every window of %d frames or more found within %ld states\n",
+                options.min_window, r.stored);
     if (!r.found) fprintf(stderr, "search: stopped by %s\n", r.stopped_by);
 }
 
@@ -226,7 +253,7 @@ int cmd_search(int argc, char** argv) {
     if (!load_prefix(c.path, prefix)) return kExitUsage;
     std::unique_ptr<Snapshot> start(new Snapshot);
     std::vector<uint16_t> lead;
-    reach_start(prefix, *start, lead);
+    reach_start(prefix, *start, lead, &c.options.previous_word);
     const int room = start->view().room();
     if (room < 0 || room > kSummitRoom || (c.options.goal == Goal::fruit && room == kSummitRoom))
         return command_error("search", "the prefix ends outside the mountain (room " + std::to_string(room) + ")");

@@ -1,7 +1,9 @@
 #include "search.h"
 
+#include "facts/buttons.h"
 #include "map_data.h"
 #include "torvane.h"
+#include "windows.h"
 
 #include <stdio.h>
 #include <sys/mman.h>
@@ -18,7 +20,7 @@ namespace tas {
 namespace {
 
 constexpr uint16_t kL = 1, kR = 2, kU = 4, kD = 8, kJ = 16, kX = 32;
-constexpr int kMaxWords = 16;
+constexpr int kMaxWords = 24;
 // A kept state's step runs at most this many frames (a node counts them in a byte).
 constexpr int kMostFramesPerStep = 255;
 
@@ -104,6 +106,17 @@ public:
         }
     }
 
+    // Plain bytes beside the states; false when the block is full.
+    bool put_bytes(const void* bytes, size_t size, uint64_t* offset) {
+        if (used_ + size > capacity_) return false;
+        memcpy(data_ + used_, bytes, size);
+        *offset = used_;
+        used_ += (size + 7) & ~static_cast<size_t>(7);
+        if (used_ > capacity_) used_ = capacity_;
+        return true;
+    }
+    const uint8_t* bytes_at(uint64_t offset) const { return data_ + offset; }
+
     size_t used() const { return used_; }
 
 private:
@@ -149,6 +162,10 @@ struct Node {
     int16_t deaths;
     uint8_t stage;    // waypoints passed
     uint8_t frames;   // how long the word was held
+    // With a window asked for: the edges still watched and their shifted
+    // runs (see EdgeBook), in the arena.
+    uint64_t book_offset = 0;
+    uint32_t book_length = 0;
 };
 
 struct QueueEntry {
@@ -374,6 +391,28 @@ int useful_words(const SnapshotView& v, uint16_t* out) {
     return n;
 }
 
+// With a window asked for, holding on matters: a tap's press cannot come
+// later than its release, so besides the useful words the word before may
+// go on, and a held jump or dash may stay held while the stick moves.
+int window_words(const SnapshotView& v, uint16_t previous, uint16_t* out) {
+    int n = useful_words(v, out);
+    if (!buttons_read(v)) return n;
+    const auto add = [&](uint16_t w) {
+        for (int i = 0; i < n; ++i)
+            if (out[i] == w) return;
+        out[n++] = w;
+    };
+    add(previous);
+    const int slot = v.find(kPlayer);
+    if (slot < 0) return n;
+    const uint8_t* p = v.object(slot);
+    if (p[off::jump_held] != 0)
+        for (uint16_t w : {kJ, static_cast<uint16_t>(kJ | kR), static_cast<uint16_t>(kJ | kL)}) add(w);
+    if (p[off::dash_held] != 0 && obj_i32(p, off::dash_frames) <= 0)
+        for (uint16_t w : {static_cast<uint16_t>(kX | kR), static_cast<uint16_t>(kX | kL)}) add(w);
+    return n;
+}
+
 }  // namespace
 
 // Nothing and jump first (all a dash phase needs), then the other moves,
@@ -517,6 +556,58 @@ private:
     std::vector<double> beyond_;
 };
 
+// A route that must keep every edge's timing window at least W frames wide
+// (see windows.h): each press or release the route makes is watched, with
+// a shifted run for each way it may move (up to W - 1 frames later or
+// earlier, every other edge at its frame), stepped beside the route with
+// the same words. A shifted run passes once it reaches the goal, or once
+// it stands in a state the search counts as the route's own (the same
+// future); it fails by dying, leaving the room another way, or being moved
+// onto the same button's next edge. An edge with no run of W passing
+// shifts around its frame left ends the route there; one with such a run,
+// too far back for a new edge to cut it short, is settled and dropped.
+//
+// A shifted run that neither meets the route again nor dies within
+// kWatchedFrames of its edge is taken as passing: a run a frame late stays
+// a pixel behind to the goal, and watching every one that far costs a run
+// per shift per edge per state, and keeps every state apart from every
+// other. The route found is measured as `windows` measures it before it is
+// given; one that falls short is passed over and the search goes on.
+enum : uint8_t { kShiftOpen = 0, kShiftPasses = 1, kShiftFails = 2 };
+constexpr long kWatchedFrames = 30;
+
+struct WatchedEdge {
+    int32_t frame = 0;  // the first frame it drives, from the search's start
+    uint8_t button = 0;
+    uint8_t held_before = 0;  // the button's bit before the edge
+    uint8_t shift[2 * kMostSearchedWindow - 1] = {};  // by shift + kMostSearchedWindow - 1
+    uint8_t& at(int shift_by) { return shift[shift_by + kMostSearchedWindow - 1]; }
+    uint8_t at(int shift_by) const { return shift[shift_by + kMostSearchedWindow - 1]; }
+};
+
+// A shifted run as kept with a node: its state is in the arena.
+struct KeptShadow {
+    uint64_t delta_offset;
+    uint32_t delta_length;
+    int32_t until;  // moved later: the old bit holds in frames before this
+    uint16_t edge;
+    int8_t shift;
+};
+
+// A run of `window` shifts around 0 with none failing (open ones counting
+// as passing unless `open_passes` is false).
+bool window_possible(const WatchedEdge& e, int window, bool open_passes) {
+    for (int first = -(window - 1); first <= 0; ++first) {
+        bool ok = true;
+        for (int d = first; d < first + window && ok; ++d) {
+            const uint8_t s = e.at(d);
+            ok = s == kShiftPasses || (open_passes && s == kShiftOpen);
+        }
+        if (ok) return true;
+    }
+    return false;
+}
+
 // Best-first search from one start state: states nearest the goal (by the
 // route map), least deep and least crowded first.
 class RouteSearch {
@@ -536,7 +627,10 @@ public:
         queue_.reserve(static_cast<size_t>(options.max_nodes) + 1);
         const SnapshotView v(root_->bytes);
         const uint8_t stage = static_cast<uint8_t>(map_.advance(v, 0));
-        nodes_.push_back(Node{0, 0, 0, 0, 0, static_cast<int16_t>(v.deaths()), stage, 0});
+        // Watching edges, the word before the start is where the first ones
+        // are measured from.
+        const uint16_t before = options.min_window > 1 ? options.previous_word : 0;
+        nodes_.push_back(Node{0, 0, 0, 0, before, static_cast<int16_t>(v.deaths()), stage, 0});
         seen_.insert(state_key(root_->bytes, stage));
         queue_.push_back(QueueEntry{0.0, 0});
         result_.stored = 1;
@@ -586,13 +680,17 @@ private:
             if (player_position(parent_view, &px, &py)) ++crowd_[crowd_cell(px, py)];
         }
         uint16_t words[kMaxWords];
-        const int word_count = useful_words(parent_view, words);
+        const bool watched = options_.min_window > 1;
+        const int word_count = watched ? window_words(parent_view, node.word, words) : useful_words(parent_view, words);
         // While nothing reads the buttons keep the last word held: the file
         // reads more naturally.
         const bool any_word = !buttons_read(parent_view);
         const int hold = std::max(1, options_.hold);
         for (int w = 0; w < word_count && goal_parent_ < 0 && !queue_full_; ++w)
-            try_word(index, node, any_word ? node.word : words[w], hold);
+            if (watched)
+                try_word_watched(index, node, any_word ? node.word : words[w], hold);
+            else
+                try_word(index, node, any_word ? node.word : words[w], hold);
         if (queue_full_) queue_.clear();
     }
 
@@ -665,6 +763,10 @@ private:
             queue_full_ = true;
             return;
         }
+        enqueue(n, stage);
+    }
+
+    void enqueue(const Node& n, size_t stage) {
         nodes_.push_back(n);
         ++result_.stored;
         most_stages_ = std::max(most_stages_, static_cast<int>(stage));
@@ -694,12 +796,294 @@ private:
     // The words from the start to the goal, each repeated for its hold.
     void trace_route() {
         result_.found = true;
-        std::vector<uint32_t> chosen;
-        for (uint32_t i = static_cast<uint32_t>(goal_parent_); i != 0; i = nodes_[i].parent) chosen.push_back(i);
-        std::reverse(chosen.begin(), chosen.end());
-        for (uint32_t i : chosen) result_.words.insert(result_.words.end(), nodes_[i].frames, nodes_[i].word);
-        result_.words.insert(result_.words.end(), static_cast<size_t>(goal_frames_), goal_word_);
+        route_words(static_cast<uint32_t>(goal_parent_), goal_word_, goal_frames_, result_.words);
     }
+
+    // The words from the start to node `last`, then `frames` of `word`.
+    void route_words(uint32_t last, uint16_t word, int frames, std::vector<uint16_t>& words) const {
+        std::vector<uint32_t> chosen;
+        for (uint32_t i = last; i != 0; i = nodes_[i].parent) chosen.push_back(i);
+        std::reverse(chosen.begin(), chosen.end());
+        words.clear();
+        for (uint32_t i : chosen) words.insert(words.end(), nodes_[i].frames, nodes_[i].word);
+        words.insert(words.end(), static_cast<size_t>(frames), word);
+    }
+
+    // --- a window asked for: the route's step, then every shifted run ---
+
+    struct LiveShadow {
+        int edge;
+        int shift;
+        long until;
+        uint8_t outcome;
+        size_t buffer;
+        uint64_t key;
+    };
+
+    PaddedState& buffer(size_t i) {
+        while (buffers_.size() <= i) buffers_.emplace_back(new PaddedState());
+        return *buffers_[i];
+    }
+
+    size_t new_shadow(int edge, int shift, long until) {
+        live_.push_back(LiveShadow{edge, shift, until, kShiftOpen, live_.size(), 0});
+        return live_.size() - 1;
+    }
+
+    // The edges and open runs a node carries; their states are kept as
+    // the words where they differ from the node's own (in work_).
+    void read_book(const Node& node) {
+        edges_.clear();
+        live_.clear();
+        if (node.book_length == 0) return;
+        const uint8_t* p = arena_.bytes_at(node.book_offset);
+        uint16_t counts[2];
+        memcpy(counts, p, sizeof counts);
+        p += 8;
+        for (int i = 0; i < counts[0]; ++i, p += sizeof(WatchedEdge)) {
+            edges_.emplace_back();
+            memcpy(&edges_.back(), p, sizeof(WatchedEdge));
+        }
+        for (int i = 0; i < counts[1]; ++i, p += sizeof(KeptShadow)) {
+            KeptShadow k;
+            memcpy(&k, p, sizeof k);
+            const size_t at = new_shadow(k.edge, k.shift, k.until);
+            arena_.get(*work_, k.delta_offset, k.delta_length, buffer(live_[at].buffer));
+        }
+    }
+
+    // The route's state before `frame` (a frame at or before node `index`'s
+    // end) into `state`, and its words from there to the node's end.
+    void route_before(uint32_t index, long frame, PaddedState& state, std::vector<uint16_t>& words) {
+        std::vector<uint32_t> chain;
+        uint32_t i = index;
+        while (nodes_[i].depth > frame) {
+            chain.push_back(i);
+            i = nodes_[i].parent;
+        }
+        arena_.get(*root_, nodes_[i].delta_offset, nodes_[i].delta_length, state);
+        std::vector<uint16_t> all;
+        for (size_t c = chain.size(); c-- > 0;) all.insert(all.end(), nodes_[chain[c]].frames, nodes_[chain[c]].word);
+        const size_t skip = static_cast<size_t>(frame - nodes_[i].depth);
+        Torvane_VC_load_state(state.bytes);
+        for (size_t t = 0; t < skip; ++t) {
+            Session::frame(all[t]);
+            ++result_.simulated;
+        }
+        Torvane_VC_save_state(state.bytes);
+        words.assign(all.begin() + static_cast<long>(skip), all.end());
+    }
+
+    // What one frame of a shifted run did.
+    uint8_t shadow_frame_outcome(const PaddedState& s, int deaths) const {
+        const SnapshotView v(s.bytes);
+        if (v.deaths() != deaths) return kShiftFails;
+        if (reached_goal(v, result_.start_room, options_.goal)) return kShiftPasses;
+        if (v.room() != result_.start_room) return kShiftFails;
+        return kShiftOpen;
+    }
+
+    // A new edge of button b where the node's word gives way to `word`, at
+    // frame `from`, with its runs moved later (from the node's state) and
+    // earlier (from the route's state that many frames back, run up to here).
+    void add_edge(uint32_t index, const Node& node, uint16_t word, long from, int b) {
+        const int window = options_.min_window;
+        int previous = -1;
+        for (size_t i = 0; i < edges_.size(); ++i)
+            if (edges_[i].button == b) previous = static_cast<int>(i);
+        if (previous >= 0)
+            for (int d = 1; d < window; ++d)
+                if (edges_[static_cast<size_t>(previous)].frame + d >= from)
+                    edges_[static_cast<size_t>(previous)].at(d) = kShiftFails;  // onto or past this edge
+        WatchedEdge e;
+        e.frame = static_cast<int32_t>(from);
+        e.button = static_cast<uint8_t>(b);
+        e.held_before = static_cast<uint8_t>((node.word >> b) & 1u);
+        e.at(0) = kShiftPasses;
+        const int at = static_cast<int>(edges_.size());
+        edges_.push_back(e);
+        for (int d = 1; d < window; ++d) {
+            const size_t s = new_shadow(at, d, from + d);
+            memcpy(buffer(live_[s].buffer).bytes, work_->bytes, sizeof work_->bytes);
+        }
+        const uint16_t mask = button_bit(b);
+        const bool now = ((word >> b) & 1u) != 0;
+        for (int k = 1; k < window; ++k) {
+            if (from - k < 0 || (previous >= 0 && edges_[static_cast<size_t>(previous)].frame >= from - k)) {
+                edges_[static_cast<size_t>(at)].at(-k) = kShiftFails;
+                continue;
+            }
+            const size_t s = new_shadow(at, -k, from);
+            PaddedState& state = buffer(live_[s].buffer);
+            std::vector<uint16_t> words;
+            route_before(index, from - k, state, words);
+            Torvane_VC_load_state(state.bytes);
+            for (uint16_t w : words) {
+                Session::frame(static_cast<uint16_t>(now ? (w | mask) : (w & ~mask)));
+                ++result_.simulated;
+                Torvane_VC_save_state(state.bytes);
+                live_[s].outcome = shadow_frame_outcome(state, node.deaths);
+                if (live_[s].outcome != kShiftOpen) break;
+            }
+        }
+    }
+
+    // Runs a shifted run through frames [from, stop) of `word`; open at the
+    // end when it neither passed nor failed.
+    uint8_t run_shadow(LiveShadow& s, uint16_t word, long from, long stop, int deaths) {
+        PaddedState& state = buffer(s.buffer);
+        const WatchedEdge& e = edges_[static_cast<size_t>(s.edge)];
+        const uint16_t mask = button_bit(e.button);
+        const uint16_t moved = static_cast<uint16_t>((word & ~mask) | (e.held_before ? mask : 0));
+        Torvane_VC_load_state(state.bytes);
+        for (long t = from; t < stop; ++t) {
+            Session::frame(t < s.until ? moved : word);
+            ++result_.simulated;
+            Torvane_VC_save_state(state.bytes);
+            const uint8_t outcome = shadow_frame_outcome(state, deaths);
+            if (outcome != kShiftOpen) return outcome;
+        }
+        return kShiftOpen;
+    }
+
+    void try_word_watched(uint32_t index, const Node& node, uint16_t word, int hold) {
+        Torvane_VC_load_state(work_->bytes);
+        size_t stage = node.stage;
+        int f = 0;
+        bool at_goal = false;
+        for (;;) {
+            Session::frame(word);
+            Torvane_VC_save_state(child_->bytes);
+            ++result_.simulated;
+            ++f;
+            const SnapshotView v(child_->bytes);
+            if (stage == map_.stages() && reached_goal(v, result_.start_room, options_.goal)) {
+                at_goal = true;
+                break;
+            }
+            if (v.deaths() != node.deaths) return;
+            stage = map_.advance(v, stage);
+            if (f % hold == 0 && (v.u8(off::player_on_hold) == 0 || f + hold > kMostFramesPerStep)) break;
+        }
+        const long from = node.depth, end = node.depth + f;
+        read_book(node);
+        for (int b = 0; b < kGameButtonCount; ++b)
+            if (((node.word ^ word) >> b) & 1u) add_edge(index, node, word, from, b);
+        // Past the goal the last word is held, as a file's last word is.
+        const long stop = at_goal ? end + kWindowGraceFrames : end;
+        const uint64_t route_key = at_goal ? 0 : keys_.hash(child_->bytes);
+        for (LiveShadow& s : live_) {
+            if (s.outcome == kShiftOpen && edges_[static_cast<size_t>(s.edge)].at(s.shift) == kShiftOpen)
+                s.outcome = run_shadow(s, word, from, stop, node.deaths);
+            if (s.outcome == kShiftOpen && !at_goal && s.until <= end) {
+                s.key = keys_.hash(buffer(s.buffer).bytes);
+                if (s.key == route_key) s.outcome = kShiftPasses;  // back on the route
+            }
+            if (s.outcome == kShiftOpen && at_goal) s.outcome = kShiftFails;
+            // Alive long after its edge: taken as passing for now.
+            if (s.outcome == kShiftOpen && end - edges_[static_cast<size_t>(s.edge)].frame >= kWatchedFrames)
+                s.outcome = kShiftPasses;
+            uint8_t& status = edges_[static_cast<size_t>(s.edge)].at(s.shift);
+            if (status == kShiftOpen) status = s.outcome;
+        }
+        for (const WatchedEdge& e : edges_)
+            if (!window_possible(e, options_.min_window, !at_goal)) return;
+        if (at_goal) {
+            finish_if_measured(index, word, f);
+            return;
+        }
+        keep_watched(index, node, word, stage, f, end);
+    }
+
+    // The route found by the search's own runs, measured as `windows`
+    // measures it; the search ends only when that agrees.
+    void finish_if_measured(uint32_t index, uint16_t word, int frames) {
+        std::vector<uint16_t> route;
+        route_words(index, word, frames, route);
+        std::unique_ptr<Snapshot> entry(new Snapshot);
+        memcpy(entry->bytes, root_->bytes, kSnapshotSize);
+        WindowRoute w;
+        w.entry = entry.get();
+        w.entry_frame = 0;
+        w.first_movable = 0;
+        const uint16_t before = options_.previous_word;
+        w.word_at = [&route, before](long t) {
+            return t < 0 ? before : route[static_cast<size_t>(std::min<long>(t, static_cast<long>(route.size()) - 1))];
+        };
+        w.room = result_.start_room;
+        w.goal = options_.goal;
+        const RouteWindows measured = measure_windows(w);
+        const int tightest = measured.tightest();
+        const int narrowest = tightest < 0 ? 0 : measured.edges[static_cast<size_t>(tightest)].window();
+        if (!measured.passed || (tightest >= 0 && narrowest < options_.min_window)) {
+            ++result_.rejected;
+            return;
+        }
+        result_.tightest = narrowest;
+        goal_parent_ = index;
+        goal_word_ = word;
+        goal_frames_ = frames;
+    }
+
+    // Keeps the state with the edges still watched and their open runs.
+    void keep_watched(uint32_t index, const Node& node, uint16_t word, size_t stage, int frames, long end) {
+        const int window = options_.min_window;
+        std::vector<int> renumber(edges_.size(), -1);
+        std::vector<WatchedEdge> kept_edges;
+        for (size_t i = 0; i < edges_.size(); ++i) {
+            const WatchedEdge& e = edges_[i];
+            if (window_possible(e, window, false) && end >= e.frame + window) continue;  // settled
+            renumber[i] = static_cast<int>(kept_edges.size());
+            kept_edges.push_back(e);
+        }
+        std::vector<const LiveShadow*> kept_runs;
+        for (const LiveShadow& s : live_)
+            if (s.outcome == kShiftOpen && renumber[static_cast<size_t>(s.edge)] >= 0) kept_runs.push_back(&s);
+        // Keyed by its open edges' frames too, a state would hardly ever be
+        // met twice: it counts as seen by its own key and how many shifted
+        // runs it still has open (a way keeping more is tried again).
+        const uint64_t margin = std::min<uint64_t>(kept_runs.size(), 15);
+        const uint64_t h = state_key(child_->bytes, stage) ^ ((margin + 1) * 0xC2B2AE3D27D4EB4Full);
+        if (!seen_.insert(h)) {
+            ++result_.duplicates;
+            return;
+        }
+        if (static_cast<long>(nodes_.size()) >= options_.max_nodes) {
+            result_.stopped_by = kStopNodeLimit;
+            queue_full_ = true;
+            return;
+        }
+        Node n{0, 0, index, node.depth + frames, word, node.deaths, static_cast<uint8_t>(stage),
+               static_cast<uint8_t>(frames)};
+        std::vector<uint8_t> book(8);
+        const uint16_t counts[2] = {static_cast<uint16_t>(kept_edges.size()), static_cast<uint16_t>(kept_runs.size())};
+        memcpy(book.data(), counts, sizeof counts);
+        for (const WatchedEdge& e : kept_edges) {
+            const uint8_t* p = reinterpret_cast<const uint8_t*>(&e);
+            book.insert(book.end(), p, p + sizeof e);
+        }
+        bool room_left = arena_.put(*root_, *child_, &n.delta_offset, &n.delta_length);
+        for (const LiveShadow* s : kept_runs) {
+            if (!room_left) break;
+            KeptShadow k{0, 0, static_cast<int32_t>(s->until), static_cast<uint16_t>(renumber[static_cast<size_t>(s->edge)]),
+                         static_cast<int8_t>(s->shift)};
+            room_left = arena_.put(*child_, buffer(s->buffer), &k.delta_offset, &k.delta_length);
+            const uint8_t* p = reinterpret_cast<const uint8_t*>(&k);
+            book.insert(book.end(), p, p + sizeof k);
+        }
+        if (room_left && book.size() > 8) {
+            room_left = arena_.put_bytes(book.data(), book.size(), &n.book_offset);
+            n.book_length = static_cast<uint32_t>(book.size());
+        }
+        if (!room_left) {
+            result_.stopped_by = kStopMemoryFull;
+            queue_full_ = true;
+            return;
+        }
+        enqueue(n, stage);
+    }
+
+
 
     const SearchOptions& options_;
     SearchResult& result_;
@@ -718,6 +1102,10 @@ private:
     long goal_parent_ = -1;
     uint16_t goal_word_ = 0;
     int goal_frames_ = 0;
+    // With a window asked for: the node being expanded's edges and runs.
+    std::vector<WatchedEdge> edges_;
+    std::vector<LiveShadow> live_;
+    std::vector<std::unique_ptr<PaddedState>> buffers_;
 };
 
 }  // namespace

@@ -36,7 +36,15 @@ struct SearchOptions {
     double weight = 2.0;         // how greedily the distance to the goal counts
     double crowding = 1.0;       // frames of delay per state already tried at the same pixel
     bool progress = false;       // a line on stderr every second
+    // Every press and release of the route must keep a timing window (as
+    // `windows` measures it) of at least this many frames; 1 asks nothing.
+    int min_window = 1;
+    uint16_t previous_word = 0;  // the word that drove the frame before the start state
 };
+
+// The widest window a search can ask for: shifts of up to 8 frames each way
+// are all `windows` tries.
+constexpr int kMostSearchedWindow = 9;
 
 struct SearchResult {
     bool found = false;
@@ -52,6 +60,12 @@ struct SearchResult {
     const char* stopped_by = "";  // why the search ended without a path
     double closest = 1e9;  // least distance to the goal met, in frames
     double closest_x = 0, closest_y = 0;  // where the player stood then
+    // With a window asked for: the found route's tightest window as
+    // `windows` measures it (0 for a route with no press or release), and
+    // how many routes the search's own bookkeeping passed but that measure
+    // did not, so the search went on.
+    int tightest = 0;
+    long rejected = 0;
 };
 
 // Why a search ends without a way.
