@@ -7,16 +7,8 @@
 #include "console.h"
 #include "console_sdl.h"
 #include "facts/outside_names.h"
-#include "overlay.h"
-
-void data_path(const char* file_name, char out[4096]) {
-#ifdef _WIN32
-    const char separator = '\\';
-#else
-    const char separator = '/';
-#endif
-    snprintf(out, kDataPathSize, "%s%c%s", kDataDirectory, separator, file_name ? file_name : "");
-}
+#include "data_path.h"
+#include "log.h"
 
 namespace {
 

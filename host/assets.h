@@ -1,4 +1,4 @@
-// The data directory, the picture sheets and the built-in loading picture.
+// The picture sheets and the built-in loading picture.
 #ifndef TORVANE_ASSETS_H
 #define TORVANE_ASSETS_H
 
@@ -7,12 +7,6 @@
 struct Audio;
 struct Console;
 struct SheetSurfaces;
-
-constexpr int kDataPathSize = 4096;
-
-// "data" + separator + file name, cut to 4095 characters. The separator is
-// the backslash where the platform takes it as one, '/' everywhere else.
-void data_path(const char* file_name, char out[4096]);
 
 // Loads an indexed BMP from the data directory into *slot as an 8-bit sheet
 // four times the BMP's size (every BMP pixel a 4 x 4 block of its palette

@@ -2,10 +2,10 @@
 
 #include <stdio.h>
 
-#include "assets.h"
 #include "audio_rules.h"
+#include "data_path.h"
 #include "facts/outside_names.h"
-#include "overlay.h"
+#include "log.h"
 
 namespace {
 

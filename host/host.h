@@ -1,6 +1,7 @@
-// Everything the desktop host keeps from frame to frame, by concern. The
-// program's main owns one, as it owns its Console; a test or a second
-// program creates its own.
+// Everything the desktop host keeps from frame to frame, by concern: the
+// host core (pause, notice, reset image, save slot, playback) and what the
+// desktop adds to it. The program's main owns one, as it owns its Console;
+// a test or a second program creates its own.
 #ifndef TORVANE_HOST_H
 #define TORVANE_HOST_H
 
@@ -8,21 +9,17 @@
 
 #include "audio.h"
 #include "frame_pacing.h"
+#include "host_core.h"
 #include "input.h"
-#include "overlay.h"
-#include "playback_file.h"
 #include "save_states.h"
 
 struct Console;
 
-struct Host {
+struct Host : HostCore {
     Input input;
     Audio audio;
-    Notice notice;
     SaveStates saves;
-    PlaybackCursor playback;
     FramePacer pacer;
-    bool paused = false;
     bool quit_requested = false;
     int fullscreen = 0;
     SDL_Window* window = nullptr;  // for the full-screen switch; may be null

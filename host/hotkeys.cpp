@@ -16,11 +16,6 @@ void pause_toggle(Host& host) {
     }
 }
 
-void toggle_screenshake(Console& c, Notice& notice) {
-    c.screenshake_enabled = !c.screenshake_enabled;
-    show_notice(notice, "screenshake: %s", c.screenshake_enabled ? "on" : "off");
-}
-
 int toggle_fullscreen(Host& host) {
     host.fullscreen = !host.fullscreen;
     if (!host.window) return -1;

@@ -1,4 +1,5 @@
-// The pause, the hotkeys and the full-screen and screen-shake switches.
+// The pause, the hotkeys and the full-screen switch (the screen-shake switch
+// is the host core's).
 #ifndef TORVANE_HOTKEYS_H
 #define TORVANE_HOTKEYS_H
 
@@ -6,10 +7,8 @@
 
 struct Console;
 struct Host;
-struct Notice;
 
 void pause_toggle(Host& host);
-void toggle_screenshake(Console& c, Notice& notice);
 // Returns SDL_SetWindowFullscreen's result (-1 without a window).
 int toggle_fullscreen(Host& host);
 // Start-up: full screen when the marker file exists or the variable is set.

@@ -2,9 +2,10 @@
 
 #include <stdlib.h>
 
+#include "answers.h"
 #include "facts/outside_names.h"
 #include "key_bindings.h"
-#include "overlay.h"
+#include "log.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ uint16_t input_action_from_name(const char* word) {
     return INPUT_NONE;
 }
 
-int input_button(const Input& input, int b) { return (input.button_state >> (static_cast<unsigned>(b) & 31u)) & 1; }
+int input_button(const Input& input, int b) { return button_answer(input.button_state, b); }
 
 void input_begin_frame(Input& input) {
     input.previous_button_state = input.button_state;

@@ -1,4 +1,5 @@
-// The save-state slot, the reset image and the held reset key.
+// The desktop's side of save, load and reset: the music saved with the
+// state, and the held reset key.
 #ifndef TORVANE_SAVE_STATES_H
 #define TORVANE_SAVE_STATES_H
 
@@ -10,22 +11,13 @@
 struct Host;
 
 struct SaveStates {
-    unsigned char* start_snapshot = nullptr;  // the unseeded game state: the reset image
-    unsigned char* saved_snapshot = nullptr;  // null until the first save
-    Mix_Music* saved_music = nullptr;         // the music playing at the save
-    int reset_hold_frames = 0;                // frames F9 has been held
-
-    SaveStates() = default;
-    SaveStates(const SaveStates&) = delete;
-    SaveStates& operator=(const SaveStates&) = delete;
-    ~SaveStates();
+    Mix_Music* saved_music = nullptr;  // the music playing at the save
+    int reset_hold_frames = 0;         // frames F9 has been held
 };
 
-// Frees both snapshots.
-void free_snapshots(SaveStates& saves);
-
-// Start-up: keeps the unseeded game state as the reset image.
-void take_start_snapshot(SaveStates& saves);
+// Start-up: keeps the unseeded game state as the reset image, seeds and
+// begins.
+void begin_game(Host& host, uint32_t seed);
 void save_state(Host& host);
 // Does nothing before the first save.
 void load_state(Host& host);

@@ -13,6 +13,7 @@
 #include "hotkeys.h"
 #include "input.h"
 #include "line_buffered.h"
+#include "log.h"
 #include "overlay.h"
 #include "torvane.h"
 
@@ -104,9 +105,7 @@ void start_up(Program& p, int argc, char** argv) {
     fflush(stdout);
     load_assets(p.console, p.sheets, p.host.audio, present_loading, &p);
     Torvane_VC_set_call_func(host_call);
-    take_start_snapshot(p.host.saves);
-    Torvane_VC_seed_rng(p.host.playback.file ? kPlaybackSeed : clock_seed());
-    Torvane_VC_begin();
+    begin_game(p.host, p.host.playback.file ? kPlaybackSeed : clock_seed());
     puts("ready");
     fflush(stdout);
     apply_start_fullscreen(p.host);
@@ -118,7 +117,7 @@ void start_up(Program& p, int argc, char** argv) {
 
 void run_controller_action(Host& host) {
     switch (controller_action(host.input.button_state, host.input.previous_button_state,
-                              host.saves.saved_snapshot != nullptr)) {
+                              host.have_saved)) {
         case INPUT_PAUSE: pause_toggle(host); break;
         case INPUT_EXIT: host.quit_requested = true; break;
         case INPUT_SAVE: save_state(host); break;
@@ -139,11 +138,7 @@ void drain_events(Program& p, const Uint8* keys, int numkeys) {
 }
 
 void fill_game_buttons(Host& host) {
-    if (host.playback.file) {
-        if (!host.paused) host.input.button_state = playback_next(host.playback);
-    } else {
-        input_read_keyboard(host.input);
-    }
+    if (!playback_buttons(host, host.input.button_state)) input_read_keyboard(host.input);
 }
 
 void run_frames(Program& p) {
@@ -187,7 +182,6 @@ void run_frames(Program& p) {
 
 void shut_down(Program& p) {
     if (p.frame_log) fclose(p.frame_log);
-    free_snapshots(p.host.saves);
     replace_sheets(p.console, p.sheets, nullptr, nullptr);
     audio_free(p.host.audio);
     audio_close();

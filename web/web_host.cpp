@@ -10,14 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "answers.h"
 #include "console.h"
 #include "controller_bindings.h"
 #include "facts/outside_names.h"
 #include "facts/sounds.h"
+#include "host_core.h"
 #include "key_bindings.h"
-#include "overlay.h"
-#include "playback_file.h"
-#include "sheet_reader.h"
+#include "log.h"
+#include "sheet.h"
 #include "torvane.h"
 
 // Sounds and music are played by the page.
@@ -30,29 +31,23 @@ namespace {
 // canvas's own image data layout.
 constexpr int kPictureBytes = kConsoleSize * kConsoleSize * 4;
 
-struct WebHost {
+// The host core (pause, notice, reset image, save slot, playback) and what
+// the page adds: the picture, the sheets, the button word.
+struct WebHost : HostCore {
     uint8_t picture[kPictureBytes];
     Sheet sprite_sheet;
     Sheet font_sheet;
     Console console;
     uint16_t buttons = 0;
-    bool paused = false;
-    Notice notice;
-    std::vector<unsigned char> start_snapshot;
-    std::vector<unsigned char> saved_snapshot;
     // Playback: the file's text, read through the host's reader.
     std::string playback_text;
-    FILE* playback_file = nullptr;
-    PlaybackCursor playback;
     long frames_run = 0;  // steps since the game began
 };
 
 // The page runs one game: the library's state is one static block too.
 WebHost web;
 
-int answer_button(void* owner, int b) {
-    return (static_cast<const WebHost*>(owner)->buttons >> (static_cast<unsigned>(b) & 31u)) & 1;
-}
+int answer_button(void* owner, int b) { return button_answer(static_cast<const WebHost*>(owner)->buttons, b); }
 int play_sound(void*, int n) {
     page_sound(n);
     return 0;
@@ -73,20 +68,14 @@ void fresh_console() {
 }
 
 void close_playback() {
-    if (web.playback_file) fclose(web.playback_file);
-    web.playback_file = nullptr;
+    if (web.playback.file) fclose(web.playback.file);
     web.playback = PlaybackCursor{};
 }
 
-// The game from its start image: a fresh console, the seed, begin.
-void restart(uint32_t seed) {
-    web.paused = false;
+// A fresh console and frame count before the game starts again.
+void fresh_start() {
     web.frames_run = 0;
-    web.notice.timer = 0;
     fresh_console();
-    Torvane_VC_load_state(web.start_snapshot.data());
-    Torvane_VC_seed_rng(seed);
-    Torvane_VC_begin();
 }
 
 }  // namespace
@@ -120,10 +109,7 @@ EMSCRIPTEN_KEEPALIVE void web_start(uint32_t seed) {
     for (int i = 3; i < kPictureBytes; i += 4) web.picture[i] = 255;
     fresh_console();
     Torvane_VC_set_call_func(host_call);
-    web.start_snapshot.resize(Torvane_VC_state_size());
-    Torvane_VC_save_state(web.start_snapshot.data());
-    Torvane_VC_seed_rng(seed);
-    Torvane_VC_begin();
+    core_begin(web, seed);
     printf("game state size %gkb\n", Torvane_VC_state_size() / 1024.0);
 }
 
@@ -131,11 +117,7 @@ EMSCRIPTEN_KEEPALIVE void web_start(uint32_t seed) {
 // notice. buttons is the keys' and the pad's word; during playback the file
 // decides instead.
 EMSCRIPTEN_KEEPALIVE void web_frame(int buttons) {
-    if (web.playback_file && !web.paused) {
-        web.buttons = playback_next(web.playback);
-    } else if (!web.playback_file) {
-        web.buttons = static_cast<uint16_t>(buttons);
-    }
+    if (!playback_buttons(web, web.buttons)) web.buttons = static_cast<uint16_t>(buttons);
     if (!web.paused) {
         Torvane_VC_step();
         Torvane_VC_render();
@@ -150,36 +132,23 @@ EMSCRIPTEN_KEEPALIVE void web_frame(int buttons) {
 // is shown once this reaches n + 1.
 EMSCRIPTEN_KEEPALIVE int web_frames_run() { return static_cast<int>(web.frames_run); }
 EMSCRIPTEN_KEEPALIVE int web_paused() { return web.paused ? 1 : 0; }
-EMSCRIPTEN_KEEPALIVE int web_playing_back() { return web.playback_file ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int web_playing_back() { return web.playback.file ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE int web_screenshake() { return web.console.screenshake_enabled ? 1 : 0; }
 
 EMSCRIPTEN_KEEPALIVE void web_pause_toggle() { web.paused = !web.paused; }
 
-EMSCRIPTEN_KEEPALIVE void web_screenshake_toggle() {
-    web.console.screenshake_enabled = !web.console.screenshake_enabled;
-    show_notice(web.notice, "screenshake: %s", web.console.screenshake_enabled ? "on" : "off");
-}
+EMSCRIPTEN_KEEPALIVE void web_screenshake_toggle() { toggle_screenshake(web.console, web.notice); }
 
-EMSCRIPTEN_KEEPALIVE void web_save_state() {
-    web.saved_snapshot.resize(Torvane_VC_state_size());
-    show_notice(web.notice, "save state");
-    Torvane_VC_save_state(web.saved_snapshot.data());
-}
+EMSCRIPTEN_KEEPALIVE void web_save_state() { core_save_state(web); }
 
 // 1 when a state was loaded (the page then restores the music saved with it).
-EMSCRIPTEN_KEEPALIVE int web_load_state() {
-    if (web.saved_snapshot.empty()) return 0;
-    show_notice(web.notice, "load state");
-    web.paused = false;
-    Torvane_VC_load_state(web.saved_snapshot.data());
-    return 1;
-}
+EMSCRIPTEN_KEEPALIVE int web_load_state() { return core_load_state(web) ? 1 : 0; }
 
 // Back to the title with a new seed; any playback stops.
 EMSCRIPTEN_KEEPALIVE void web_reset(uint32_t seed) {
     close_playback();
-    restart(seed);
-    show_notice(web.notice, "reset");
+    fresh_start();
+    core_reset(web, seed);
 }
 
 // Plays back a file's text (taken, and freed here) from the start, exactly
@@ -191,10 +160,12 @@ EMSCRIPTEN_KEEPALIVE void web_play(uint8_t* text, int size) {
     // A NUL ends the text, which the reader takes as the end of the numbers,
     // and keeps an empty file openable.
     web.playback_text.push_back('\0');
-    web.playback_file = fmemopen(&web.playback_text[0], web.playback_text.size(), "r");
-    if (!web.playback_file) log_error("couldn't open the playback file\n");
-    web.playback.file = web.playback_file;
-    restart(kPlaybackSeed);
+    web.playback.file = fmemopen(&web.playback_text[0], web.playback_text.size(), "r");
+    if (!web.playback.file) log_error("couldn't open the playback file\n");
+    fresh_start();
+    web.paused = false;
+    web.notice.timer = 0;
+    web.reset_image.restart(kPlaybackSeed);
 }
 
 // The data files the page fetches, named as the desktop program names them,

@@ -5,7 +5,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "answers.h"
 #include "assets.h"
+#include "facts/buttons.h"
 #include "console_sdl.h"
 #include "torvane.h"
 
@@ -18,10 +20,11 @@ CheckingHost* current = nullptr;
     abort();
 }
 
-// The game asks for its six buttons only.
+// The game asks for its six buttons only: anything else is a fault found,
+// though the host's answer would be defined.
 int button(int code, int b) {
-    if (b < 0 || b > 5) refuse(code, "button outside 0..5");
-    return (current->buttons >> b) & 1;
+    if (b < 0 || b >= kGameButtonCount) refuse(code, "button outside 0..5");
+    return button_answer(current->buttons, b);
 }
 
 // Texts are the game's own: short and ended, whatever the state held.

@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     Torvane_VC_set_call_func(host);
     Torvane_VC_seed_rng(kPlaybackSeed);
     Torvane_VC_begin();
-    const long frames = tas::kLeadInFrames + static_cast<long>(playback.words.size());
+    const long frames = kPlaybackLeadFrames + static_cast<long>(playback.words.size());
     std::vector<uint8_t> block(Torvane_VC_state_size());
     int written = 0;
     for (long f = 0; f < frames; ++f) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "assets.h"
+#include "data_path.h"
 #include "audio.h"
 #include "console.h"
 #include "picture_support.h"

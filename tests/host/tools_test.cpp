@@ -90,9 +90,7 @@ protected:
     void SetUp() override {
         console_install(&t_.c);
         Torvane_VC_set_call_func(host_call);
-        take_start_snapshot(host_.saves);
-        Torvane_VC_seed_rng(kPlaybackSeed);
-        Torvane_VC_begin();
+        begin_game(host_, kPlaybackSeed);
     }
     void TearDown() override { console_install(nullptr); }
     static void run(int frames) {
@@ -134,7 +132,7 @@ TEST_F(HostedGame, SaveThenLoadBringsTheGameBackAndRunsOnIdentically) {
     testing::internal::CaptureStdout();
     save_state(host_);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "save state\n");
-    ASSERT_NE(host_.saves.saved_snapshot, nullptr);
+    ASSERT_TRUE(host_.have_saved);
     const auto saved = state();
     const auto first_pictures = pictures(20);
     ASSERT_NE(first_pictures.front(), first_pictures.back()) << "the title should move";
@@ -195,7 +193,7 @@ TEST_F(HostedGame, HoldingF9ForThirtyFramesResetsAndReleasingRestartsTheCount) {
     // set up the title again.
     const auto after = state();
     EXPECT_NE(after, before);
-    std::vector<unsigned char> pristine(host_.saves.start_snapshot, host_.saves.start_snapshot + Torvane_VC_state_size());
+    std::vector<unsigned char> pristine(host_.reset_image.bytes(), host_.reset_image.bytes() + Torvane_VC_state_size());
     EXPECT_EQ(memcmp(after.data() + 72, pristine.data() + 72, 14), 0) << "clock and death count";
 
     // Held on, it resets again every 30 frames.
@@ -205,14 +203,15 @@ TEST_F(HostedGame, HoldingF9ForThirtyFramesResetsAndReleasingRestartsTheCount) {
 }
 
 TEST_F(HostedGame, WithoutAStartImageF9DoesNothing) {
-    SDL_free(host_.saves.start_snapshot);
-    host_.saves.start_snapshot = nullptr;
+    Host never_begun;
     std::vector<Uint8> held(SDL_NUM_SCANCODES, 0);
     held[SDL_SCANCODE_F9] = 1;
+    const auto before = state();
     testing::internal::CaptureStdout();
-    for (int i = 0; i < 60; ++i) check_reset_key(host_, held.data(), SDL_NUM_SCANCODES);
+    for (int i = 0; i < 60; ++i) check_reset_key(never_begun, held.data(), SDL_NUM_SCANCODES);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(host_.saves.reset_hold_frames, 0);
+    EXPECT_EQ(never_begun.saves.reset_hold_frames, 0);
+    EXPECT_EQ(state(), before);
 }
 
 class Hotkeys : public HostedGame {
@@ -231,7 +230,7 @@ TEST_F(Hotkeys, SaveAndLoadNeedLeftShift) {
     press(SDL_SCANCODE_S);
     press(SDL_SCANCODE_S, {SDL_SCANCODE_RSHIFT});
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(host_.saves.saved_snapshot, nullptr);
+    EXPECT_FALSE(host_.have_saved);
     testing::internal::CaptureStdout();
     press(SDL_SCANCODE_S, {SDL_SCANCODE_LSHIFT});
     press(SDL_SCANCODE_D);

@@ -31,16 +31,16 @@ constexpr uint16_t kRight = 2, kLeft = 1, kJump = 16, kDash = 32;
 
 // Taken before anything runs the game: the power-on state. tarnhold-tas's
 // session keeps its own copy, so it is installed here too, just as early.
-const std::vector<uint8_t>& pristine() {
-    static const std::vector<uint8_t> block = [] {
-        std::vector<uint8_t> b(Torvane_VC_state_size());
-        Torvane_VC_save_state(b.data());
+ResetImage& power() {
+    static ResetImage image = [] {
+        ResetImage taken;
+        taken.take();
         tas::Session::install();
-        return b;
+        return taken;
     }();
-    return block;
+    return image;
 }
-const bool kTakenFirst = !pristine().empty();
+const bool kTakenFirst = power().taken();
 
 std::vector<uint8_t> game_state() {
     std::vector<uint8_t> b(Torvane_VC_state_size());
@@ -62,7 +62,7 @@ protected:
         console_install(nullptr);
     }
     Studio& make(Movie movie, Mode mode) {
-        studio_.reset(new Studio(console_, host_, pristine().data(), Build::Plain, std::move(movie), mode));
+        studio_.reset(new Studio(console_, host_, power(), Build::Plain, std::move(movie), mode));
         studio_->power_on();
         return *studio_;
     }

@@ -7,7 +7,10 @@
 
 #include "facts/host_call_args.h"
 #include "facts/tiles.h"
+#include "answers.h"
 #include "map_data.h"
+#include "playback_file.h"
+#include "state_image.h"
 
 namespace {
 
@@ -25,9 +28,11 @@ int tile_for(char c) {
     }
 }
 
-std::vector<unsigned char>& pristine_block() {
-    static std::vector<unsigned char> block;
-    return block;
+// The first game started in a test program sees the state as the process
+// started; later ones start from it again, as the host's reset does.
+ResetImage& reset_image() {
+    static ResetImage image;
+    return image;
 }
 
 }  // namespace
@@ -97,15 +102,12 @@ int TestHost::callback(int code, ...) {
     va_list ap;
     va_start(ap, code);
     int result = 0;
-    if (code == HOSTCALL_TILE_GET) {
-        const int x = va_arg(ap, int), y = va_arg(ap, int);
-        result = (x >= 0 && x < kMapColumns && y >= 0 && y < kMapRows) ? host.map_[y * kMapColumns + x] : 0;
-    } else if (code == HOSTCALL_TILE_FLAG) {
-        const int t = va_arg(ap, int), f = va_arg(ap, int);
-        result = (t >= 0 && t < kTileCount) ? (host.flags[t] >> (f & 31)) & 1 : 0;
-    } else if (code == HOSTCALL_BUTTON) {
-        const int b = va_arg(ap, int);
-        result = (b >= 0 && b < 6) ? (host.buttons >> b) & 1 : 0;
+    GameAnswers answers;
+    answers.map = host.map_;
+    answers.flags = host.flags;
+    answers.buttons = host.buttons;
+    if (answer_question(answers, code, ap, result)) {
+        // a question: answered, never logged
     } else if (code >= 0 && code < kHostCallCount && host.logging) {
         LoggedCall call{code, {}, {}};
         if (code == HOSTCALL_PRINT) call.text = va_arg(ap, const char*);
@@ -118,17 +120,7 @@ int TestHost::callback(int code, ...) {
 
 void start_game(uint32_t seed) {
     Torvane_VC_set_call_func(&TestHost::callback);
-    std::vector<unsigned char>& block = pristine_block();
-    if (block.empty()) {
-        // The first call in a test program sees the state as the process
-        // started; later calls restore it, as the host's reset does.
-        block.resize(Torvane_VC_state_size());
-        Torvane_VC_save_state(block.data());
-    } else {
-        Torvane_VC_load_state(block.data());
-    }
-    Torvane_VC_seed_rng(seed);
-    Torvane_VC_begin();
+    reset_image().restart(seed);
 }
 
 void run_frame(uint8_t buttons) {
@@ -142,6 +134,6 @@ void run_frames(int n, uint8_t buttons) {
 }
 
 void start_climb() {
-    run_frame(kJump);
-    run_frames(79, 0);
+    uint16_t word;
+    for (long n = 0; lead_in_word(n, word); ++n) run_frame(static_cast<uint8_t>(word));
 }

@@ -8,46 +8,39 @@
 #include <random>
 
 #include "collision.h"
+#include "answers.h"
 #include "facts/playback.h"
-#include "map_data.h"
+#include "playback_file.h"
+#include "state_image.h"
 #include "state.h"
 #include "torvane.h"
 
 namespace {
 
-uint8_t g_buttons = 0;
+GameAnswers g_answers;
+ResetImage g_reset_image;
 
 int quiet_host(int code, ...) {
     va_list ap;
     va_start(ap, code);
     int result = 0;
-    if (code == HOSTCALL_TILE_GET) {
-        const int x = va_arg(ap, int), y = va_arg(ap, int);
-        result = (x >= 0 && x < kMapColumns && y >= 0 && y < kMapRows) ? kMountainMap[y * kMapColumns + x] : 0;
-    } else if (code == HOSTCALL_TILE_FLAG) {
-        const int t = va_arg(ap, int), f = va_arg(ap, int);
-        result = (t >= 0 && t < kTileCount) ? (tile_flag_table[t] >> (f & 7)) & 1 : 0;
-    } else if (code == HOSTCALL_BUTTON) {
-        const int b = va_arg(ap, int);
-        result = (b >= 0 && b < kGameButtonCount) ? (g_buttons >> b) & 1 : 0;
-    }
+    answer_question(g_answers, code, ap, result);
     va_end(ap);
     return result;
 }
 
-void frame(uint8_t buttons) {
-    g_buttons = buttons;
+void frame(uint16_t buttons) {
+    g_answers.buttons = buttons;
     Torvane_VC_step();
     Torvane_VC_render();
 }
 
 void start_in_room_zero() {
     Torvane_VC_set_call_func(&quiet_host);
-    Torvane_VC_seed_rng(kPlaybackSeed);
-    Torvane_VC_begin();
+    g_reset_image.restart(kPlaybackSeed);
     // The playback lead-in: jump starts the climb, then room 0 is entered.
-    frame(kPlaybackFirstButtons);
-    for (int i = 1; i < kPlaybackLeadFrames; ++i) frame(0);
+    uint16_t word;
+    for (long n = 0; lead_in_word(n, word); ++n) frame(word);
 }
 
 // Random words, each held for 0 to 11 frames, from a fixed seed: the same

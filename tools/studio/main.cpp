@@ -21,6 +21,7 @@
 #include "hotkeys.h"
 #include "input.h"
 #include "line_buffered.h"
+#include "log.h"
 #include "overlay.h"
 #include "panel.h"
 #include "studio.h"
@@ -69,7 +70,6 @@ struct App {
     Console top;
     Console bottom;
     std::unique_ptr<Studio> studio;
-    std::vector<uint8_t> pristine;
     std::vector<uint8_t> state;
     std::string movie_path;
 
@@ -269,10 +269,9 @@ void start_up(App& a, int argc, char** argv) {
     load_assets(a.console, a.sheets, a.host.audio, present_loading, &a);
     a.top.font_sheet = a.bottom.font_sheet = a.console.font_sheet;
     Torvane_VC_set_call_func(host_call);
-    a.pristine.resize(Torvane_VC_state_size());
     a.state.resize(Torvane_VC_state_size());
-    Torvane_VC_save_state(a.pristine.data());
-    a.studio.reset(new Studio(a.console, a.host, a.pristine.data(), kBuild, std::move(movie), mode));
+    a.host.reset_image.take();
+    a.studio.reset(new Studio(a.console, a.host, a.host.reset_image, kBuild, std::move(movie), mode));
     a.studio->power_on();
     read_slot_files(a);
     if (mode == Mode::ReadOnly) {

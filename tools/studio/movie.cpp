@@ -10,6 +10,7 @@
 
 #include "facts/playback.h"
 #include "playback.h"
+#include "playback_file.h"
 
 namespace studio {
 
@@ -56,13 +57,7 @@ const char* build_name(Build build) { return build == Build::Anchored ? "anchore
 
 long Movie::end_frame() const { return kPlaybackLeadFrames + static_cast<long>(words.size()); }
 
-uint16_t Movie::word_for_frame(long frame) const {
-    if (frame <= 0) return kPlaybackFirstButtons;
-    if (frame < kPlaybackLeadFrames) return 0;
-    if (words.empty()) return 0;
-    const size_t i = static_cast<size_t>(frame - kPlaybackLeadFrames);
-    return i < words.size() ? words[i] : words.back();
-}
+uint16_t Movie::word_for_frame(long frame) const { return playback_word_at(frame, words.data(), words.size()); }
 
 void Movie::cut(long frame) {
     const long keep = frame - kPlaybackLeadFrames;

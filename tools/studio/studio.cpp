@@ -10,17 +10,15 @@
 
 namespace studio {
 
-Studio::Studio(Console& console, Host& host, const uint8_t* pristine, Build build, Movie movie, Mode mode)
-    : console_(console), host_(host), pristine_(pristine), build_(build), movie_(std::move(movie)), mode_(mode) {}
+Studio::Studio(Console& console, Host& host, ResetImage& power, Build build, Movie movie, Mode mode)
+    : console_(console), host_(host), power_(power), build_(build), movie_(std::move(movie)), mode_(mode) {}
 
 void Studio::power_on() {
     audio_halt();
     palette_reset(console_);
     console_.camera_x = 0;
     console_.camera_y = 0;
-    Torvane_VC_load_state(pristine_);
-    Torvane_VC_seed_rng(kPlaybackSeed);
-    Torvane_VC_begin();
+    power_.restart(kPlaybackSeed);
     frame_ = 0;
 }
 

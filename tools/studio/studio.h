@@ -14,6 +14,7 @@
 #include "host.h"
 #include "movie.h"
 #include "slot.h"
+#include "state_image.h"
 
 namespace studio {
 
@@ -26,12 +27,13 @@ constexpr uint16_t kGameButtons = 0x3F;
 
 class Studio {
 public:
-    // pristine: the game state taken before anything was seeded. The console
+    // power: the reset image, taken before anything was seeded. The console
     // is the one the host callback serves; host answers its buttons and
     // plays its music.
-    Studio(Console& console, Host& host, const uint8_t* pristine, Build build, Movie movie, Mode mode);
+    Studio(Console& console, Host& host, ResetImage& power, Build build, Movie movie, Mode mode);
 
-    // The game from power-on: the pristine state, seed 8, the title. Frame 0.
+    // The game from power-on: the reset image, the playback seed, the title.
+    // Frame 0.
     void power_on();
 
     // Runs one frame: step and render with the word next_word gives, and in
@@ -80,7 +82,7 @@ private:
 
     Console& console_;
     Host& host_;
-    const uint8_t* pristine_;
+    ResetImage& power_;
     Build build_;
     Movie movie_;
     Mode mode_;

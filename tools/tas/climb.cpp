@@ -44,9 +44,9 @@ void climb_entry_states(const std::string& dir, int last, std::vector<std::uniqu
     const GameLinesToStderr quiet;
     entries.clear();
     entries.resize(static_cast<size_t>(last + 1));
-    Session::start(8);
+    Session::start(kPlaybackSeed);
     const PlaybackFile none;
-    for (long f = 0; f < kLeadInFrames; ++f) Session::frame(playback_word(none, f));
+    for (long f = 0; f < kPlaybackLeadFrames; ++f) Session::frame(playback_word(none, f));
     std::unique_ptr<Snapshot> now(new Snapshot);
     now->save();
     for (int room = 0; room <= last; ++room) {

@@ -365,7 +365,7 @@ int cmd_atlas(int argc, char** argv) {
     std::vector<uint8_t> atlas(static_cast<size_t>(kW) * kH, 0);
     std::unique_ptr<Snapshot> base(new Snapshot), s(new Snapshot);
     uint8_t pixels[128 * 128];
-    Session::start(8);
+    Session::start(kPlaybackSeed);
     base->save();
     for (int room = 0; room < 32; ++room) {
         // A room restart due in this very step builds the room from the map

@@ -73,11 +73,7 @@ bool load_playback(const char* path, PlaybackFile& out, std::string& error) {
 }
 
 uint16_t playback_word(const PlaybackFile& file, long frame) {
-    if (frame <= 0) return kLeadInPress;
-    if (frame < kLeadInFrames) return 0;
-    if (file.words.empty()) return 0;
-    const unsigned long i = static_cast<unsigned long>(frame - kLeadInFrames);
-    return i < file.words.size() ? file.words[i] : file.words.back();
+    return playback_word_at(frame, file.words.data(), file.words.size());
 }
 
 void format_words(const uint16_t* words, size_t count, std::string& out) {

@@ -13,11 +13,6 @@
 
 namespace tas {
 
-// Frames the host drives itself before the file's first word: jump alone in
-// frame 0, nothing in frames 1 to 79.
-constexpr int kLeadInFrames = kPlaybackLeadFrames;
-constexpr uint16_t kLeadInPress = kPlaybackFirstButtons;
-
 struct PlaybackFile {
     std::vector<uint16_t> words;  // low 16 bits of every number read
     size_t usable_bytes = 0;      // bytes up to and including the last number read

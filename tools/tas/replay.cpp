@@ -32,7 +32,7 @@ ReplayResult run_replay(const PlaybackFile& file, const ReplayOptions& options, 
     ReplayResult result;
     Session::start(kPlaybackSeed);
     const long total = options.frames >= 0 ? options.frames
-                                           : kLeadInFrames + static_cast<long>(file.words.size());
+                                           : kPlaybackLeadFrames + static_cast<long>(file.words.size());
     // Saving the state costs several frames' work, so it is read only after
     // a frame whose host calls show it can have changed the room, the death
     // count or the flag; after any other frame only the split's length grows.

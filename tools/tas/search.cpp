@@ -25,7 +25,7 @@ constexpr int kMaxWords = 24;
 constexpr int kMostFramesPerStep = 255;
 
 // Snapshots are compared 8 bytes at a time; the tail word is zero-padded.
-constexpr size_t kWords = (kSnapshotSize + 7) / 8;
+constexpr size_t kWords = (kStateSize + 7) / 8;
 
 double cpu_seconds() {
     timespec ts;
@@ -622,7 +622,7 @@ public:
           seen_(options.max_nodes),
           map_(start.view(), start.view().room(), options),
           crowd_(kCrowdSide * kCrowdSide, 0) {
-        memcpy(root_->bytes, start.bytes, kSnapshotSize);
+        memcpy(root_->bytes, start.bytes, kStateSize);
         nodes_.reserve(static_cast<size_t>(options.max_nodes) + 1);
         queue_.reserve(static_cast<size_t>(options.max_nodes) + 1);
         const SnapshotView v(root_->bytes);

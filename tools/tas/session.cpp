@@ -5,9 +5,11 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "map_data.h"
+#include "answers.h"
 #include "cli.h"
 #include "facts/sounds.h"
+#include "map_data.h"
+#include "state_image.h"
 #include "torvane.h"
 
 namespace tas {
@@ -31,9 +33,9 @@ GameLinesToStderr::~GameLinesToStderr() {
 namespace {
 
 uint8_t g_map[kMapBytes];
-uint16_t g_buttons;
+GameAnswers g_answers;
 Painter g_painter;
-uint8_t g_pristine[kSnapshotSize];
+ResetImage g_reset_image;
 bool g_installed;
 FrameSigns g_signs;
 
@@ -41,38 +43,16 @@ int tool_host_call(int code, ...) {
     va_list ap;
     va_start(ap, code);
     int result = 0;
-    switch (code) {
-        case HOSTCALL_TILE_GET: {
-            ++g_signs.tile_reads;
-            const int x = va_arg(ap, int), y = va_arg(ap, int);
-            // Cells off the map read as empty rather than past the array.
-            if (x >= 0 && x < kMapColumns && y >= 0 && y < kMapRows) result = g_map[y * kMapColumns + x];
-            break;
-        }
-        case HOSTCALL_TILE_FLAG: {
-            const unsigned t = static_cast<unsigned>(va_arg(ap, int));
-            const unsigned f = static_cast<unsigned>(va_arg(ap, int));
-            if (t < static_cast<unsigned>(kTileCount)) result = (tile_flag_table[t] >> (f % 32u)) & 1;
-            break;
-        }
-        case HOSTCALL_BUTTON: {
-            const unsigned b = static_cast<unsigned>(va_arg(ap, int)) % 32u;
-            result = b < 16 ? (g_buttons >> b) & 1 : 0;
-            break;
-        }
-        case HOSTCALL_SOUND: {
-            va_list copy;
-            va_copy(copy, ap);
-            const int sound = va_arg(copy, int);
-            va_end(copy);
-            if (sound == kSoundDeath || sound == kSoundFlag) g_signs.death_or_flag_sound = true;
-            if (g_painter != nullptr) result = g_painter(code, ap);
-            break;
-        }
-        default:
-            if (g_painter != nullptr) result = g_painter(code, ap);
-            break;
+    if (code == HOSTCALL_TILE_GET) {
+        ++g_signs.tile_reads;
+    } else if (code == HOSTCALL_SOUND) {
+        va_list copy;
+        va_copy(copy, ap);
+        const int sound = va_arg(copy, int);
+        va_end(copy);
+        if (sound == kSoundDeath || sound == kSoundFlag) g_signs.death_or_flag_sound = true;
     }
+    if (!answer_question(g_answers, code, ap, result) && g_painter != nullptr) result = g_painter(code, ap);
     va_end(ap);
     return result;
 }
@@ -80,9 +60,9 @@ int tool_host_call(int code, ...) {
 }  // namespace
 
 bool state_size_matches(unsigned game_size, std::string& why) {
-    if (game_size == kSnapshotSize) return true;
+    if (game_size == kStateSize) return true;
     why = "the game's state block is " + std::to_string(game_size) + " bytes, but this tool reads blocks of " +
-          std::to_string(kSnapshotSize) + "; build the tool and the game from the same sources";
+          std::to_string(kStateSize) + "; build the tool and the game from the same sources";
     return false;
 }
 
@@ -97,36 +77,32 @@ void Session::install() {
     }
     g_installed = true;
     memcpy(g_map, kMountainMap, sizeof g_map);
+    g_answers.map = g_map;
     Torvane_VC_set_call_func(&tool_host_call);
     // Taken before anything is seeded: the reset image.
-    Torvane_VC_save_state(g_pristine);
+    g_reset_image.take();
 }
 
 uint8_t* Session::map() { return g_map; }
 void Session::set_painter(Painter painter) { g_painter = painter; }
-const uint8_t* Session::pristine() { return g_pristine; }
+const uint8_t* Session::pristine() { return g_reset_image.bytes(); }
 
 void Session::start(uint32_t seed) {
     install();
     // Another host may have been installed meanwhile (tests compare with one).
     Torvane_VC_set_call_func(&tool_host_call);
-    Torvane_VC_load_state(g_pristine);
-    Torvane_VC_seed_rng(seed);
-    Torvane_VC_begin();
+    g_reset_image.restart(seed);
 }
 
-void Session::set_buttons(uint16_t word) { g_buttons = word; }
+void Session::set_buttons(uint16_t word) { g_answers.buttons = word; }
 
 const FrameSigns& Session::last_frame_signs() { return g_signs; }
 
 void Session::frame(uint16_t word) {
-    g_buttons = word;
+    g_answers.buttons = word;
     g_signs = FrameSigns{};
     Torvane_VC_step();
     Torvane_VC_render();
 }
-
-void Snapshot::save() { Torvane_VC_save_state(bytes); }
-void Snapshot::load() const { Torvane_VC_load_state(bytes); }
 
 }  // namespace tas

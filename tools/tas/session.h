@@ -11,6 +11,7 @@
 
 #include "facts/playback.h"
 #include "snapshot_view.h"
+#include "state_image.h"
 
 namespace tas {
 
@@ -64,11 +65,8 @@ struct Session {
     static const uint8_t* pristine();
 };
 
-// A copy of the whole game state.
-struct Snapshot {
-    uint8_t bytes[kSnapshotSize];
-    void save();
-    void load() const;
+// A copy of the whole game state, read through its layout.
+struct Snapshot : StateImage {
     SnapshotView view() const { return SnapshotView(bytes); }
 };
 

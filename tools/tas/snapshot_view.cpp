@@ -37,7 +37,7 @@ uint64_t state_hash(const uint8_t* block) {
         h = fnv1a64(zero, 2, h);
         at = id + 2;
     }
-    return fnv1a64(block + at, kSnapshotSize - at, h);
+    return fnv1a64(block + at, kStateSize - at, h);
 }
 
 uint64_t fnv1a64(const void* data, size_t size, uint64_t seed) {

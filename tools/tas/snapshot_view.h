@@ -13,8 +13,6 @@
 
 namespace tas {
 
-constexpr size_t kSnapshotSize = kStateSize;
-
 // Offsets of the block and, within an object record, of its fields, as the
 // game publishes them.
 namespace off {

@@ -30,11 +30,25 @@ bool read_playback_number(FILE* file, uint16_t* value) {
     return true;
 }
 
+bool lead_in_word(long frame, uint16_t& word) {
+    if (frame >= kPlaybackLeadFrames) return false;
+    word = frame <= 0 ? kPlaybackFirstButtons : 0;
+    return true;
+}
+
+uint16_t playback_word_at(long frame, const uint16_t* words, size_t count) {
+    uint16_t word;
+    if (lead_in_word(frame, word)) return word;
+    if (count == 0) return 0;
+    const unsigned long i = static_cast<unsigned long>(frame - kPlaybackLeadFrames);
+    return i < count ? words[i] : words[count - 1];
+}
+
 uint16_t playback_next(PlaybackCursor& cursor) {
     const int n = cursor.frame;
     if (cursor.frame < INT_MAX) cursor.frame += 1;
-    if (n == 0) return kPlaybackFirstButtons;
-    if (n < kPlaybackLeadFrames) return 0;
+    uint16_t lead;
+    if (lead_in_word(n, lead)) return lead;
     if (!cursor.ended && cursor.file) {
         uint16_t word;
         if (read_playback_number(cursor.file, &word)) {

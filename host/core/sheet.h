@@ -1,7 +1,7 @@
-// The page's sheets: an indexed BMP from the data directory turned into the
+// The sheets: an indexed BMP from the data directory turned into the
 // console's sheet of palette indices, without SDL.
-#ifndef TORVANE_WEB_SHEET_READER_H
-#define TORVANE_WEB_SHEET_READER_H
+#ifndef TORVANE_SHEET_H
+#define TORVANE_SHEET_H
 
 #include <stddef.h>
 #include <stdint.h>

@@ -4,6 +4,7 @@
 #ifndef TORVANE_PLAYBACK_FILE_H
 #define TORVANE_PLAYBACK_FILE_H
 
+#include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
 
@@ -12,6 +13,16 @@
 // Reads the next "%d," number; its low 16 bits go to *value. False at end of
 // file or at text that is not a number, without consuming it.
 bool read_playback_number(FILE* file, uint16_t* value);
+
+// The lead-in every playback starts with: jump alone in frame 0, nothing in
+// frames 1 to 79. True for those frames, with word set; false from frame 80
+// on, where the file's words drive.
+bool lead_in_word(long frame, uint16_t& word);
+
+// The word of frame n (0-based) of a playback whose words are all at hand:
+// the lead-in's, then words[n - 80], the last word held after the end (0
+// when there are none).
+uint16_t playback_word_at(long frame, const uint16_t* words, size_t count);
 
 // Where a playback stands. Once the file stops giving numbers it is not
 // read again, and the last word it gave stays held.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "answers.h"
 #include "facts/host_call_args.h"
 #include "map_data.h"
 #include "torvane.h"
@@ -360,15 +361,9 @@ void console_line(Console& c, int x0, int y0, int x1, int y1, int colour) {
     draw_line(c, moved(x0, c.camera_x), moved(y0, c.camera_y), moved(x1, c.camera_x), moved(y1, c.camera_y), colour);
 }
 
-int console_tile_get(const Console& c, int x, int y) {
-    if (!c.tile_map || static_cast<unsigned>(x) >= kMapColumns || static_cast<unsigned>(y) >= kMapRows) return 0;
-    return c.tile_map[y * kMapColumns + x];
-}
+int console_tile_get(const Console& c, int x, int y) { return tile_answer(c.tile_map, x, y); }
 
-int console_tile_flag(const Console& c, int t, int f) {
-    if (!c.tile_flags || static_cast<unsigned>(t) >= kTileCount) return 0;
-    return (c.tile_flags[t] >> (static_cast<unsigned>(f) & 31u)) & 1;
-}
+int console_tile_flag(const Console& c, int t, int f) { return flag_answer(c.tile_flags, t, f); }
 
 bool layer_draws(const Console& c, int layer, int t) {
     if (layer == 0) return true;

@@ -1,4 +1,4 @@
-#include "sheet_reader.h"
+#include "sheet.h"
 
 namespace {
 

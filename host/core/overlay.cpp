@@ -6,13 +6,6 @@
 
 #include "console.h"
 
-void log_error(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    vfprintf(stderr, format, args);
-    va_end(args);
-}
-
 void show_notice(Notice& notice, const char* format, ...) {
     va_list args;
     va_start(args, format);

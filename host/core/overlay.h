@@ -1,5 +1,5 @@
-// The host's own messages: error lines, the on-screen notice and the pause
-// box drawn over the game's picture.
+// The host's own messages over the game's picture: the on-screen notice and
+// the pause box.
 #ifndef TORVANE_OVERLAY_H
 #define TORVANE_OVERLAY_H
 
@@ -14,9 +14,6 @@ struct Notice {
     char text[kNoticeSize] = "";
     int timer = 0;
 };
-
-// Writes to standard error.
-void log_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Formats the notice (at most 199 characters), prints it as a line on
 // standard output and shows it for 30 frames.

@@ -1,4 +1,4 @@
-// The page's BMP reader against the desktop's loader: the shipped sheets
+// The core's BMP reader against the desktop's loader: the shipped sheets
 // come out index for index the same, and broken files are refused.
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -9,7 +9,7 @@
 
 #include "assets.h"
 #include "console_sdl.h"
-#include "sheet_reader.h"
+#include "sheet.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ std::vector<uint8_t> eight_bit_bmp(int w, int h, bool top_down) {
     return b;
 }
 
-TEST(WebSheetReader, ShippedSheetsMatchTheDesktopLoaderIndexForIndex) {
+TEST(SheetReader, ShippedSheetsMatchTheDesktopLoaderIndexForIndex) {
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     ASSERT_EQ(chdir(TORVANE_BUILD_DIR), 0);
@@ -73,7 +73,7 @@ TEST(WebSheetReader, ShippedSheetsMatchTheDesktopLoaderIndexForIndex) {
     ASSERT_EQ(chdir(cwd), 0);
 }
 
-TEST(WebSheetReader, RowsReadTheSameStoredEitherWayUp) {
+TEST(SheetReader, RowsReadTheSameStoredEitherWayUp) {
     for (bool top_down : {false, true}) {
         const std::vector<uint8_t> bytes = eight_bit_bmp(3, 2, top_down);
         Sheet sheet;
@@ -88,7 +88,7 @@ TEST(WebSheetReader, RowsReadTheSameStoredEitherWayUp) {
     }
 }
 
-TEST(WebSheetReader, BrokenFilesAreRefusedByNameAndLeaveTheSheetEmpty) {
+TEST(SheetReader, BrokenFilesAreRefusedByNameAndLeaveTheSheetEmpty) {
     const std::vector<uint8_t> good = eight_bit_bmp(4, 4, false);
     struct Case {
         const char* what;
