@@ -7,12 +7,12 @@
 #include <cstring>
 #include <random>
 
-#include "collision.h"
 #include "answers.h"
+#include "collision.h"
 #include "facts/playback.h"
 #include "playback_file.h"
-#include "state_image.h"
 #include "state.h"
+#include "state_image.h"
 #include "torvane.h"
 
 namespace {
