@@ -57,7 +57,7 @@ protected:
 
     static const tas::EdgeWindow* find_edge(const tas::RouteWindows& w, long word, int button) {
         for (const tas::EdgeWindow& e : w.edges)
-            if (e.frame == word + tas::kLeadInFrames && e.button == button) return &e;
+            if (e.frame == word + kPlaybackLeadFrames && e.button == button) return &e;
         return nullptr;
     }
 };

@@ -81,7 +81,7 @@ void print_table(const WindowsCommand& c, const RouteWindows& w) {
            w.edges.size());
     printf(" frame   word  button  edge      range  window\n");
     for (const EdgeWindow& e : w.edges)
-        printf("%6ld %6ld  %-6s  %-7s %8s  %6d%s\n", e.frame, e.frame - kLeadInFrames, button_name(e.button),
+        printf("%6ld %6ld  %-6s  %-7s %8s  %6d%s\n", e.frame, e.frame - kPlaybackLeadFrames, button_name(e.button),
                e.press ? "press" : "release", shift_range(e).c_str(), e.window(),
                e.window() == 1 ? "  <- one frame" : e.window() == 2 ? "  <- two frames" : "");
     const int t = w.tightest();
@@ -97,7 +97,7 @@ void print_table(const WindowsCommand& c, const RouteWindows& w) {
 void print_json(const WindowsCommand& c, const RouteWindows& w) {
     for (const EdgeWindow& e : w.edges)
         printf("{\"word\":%ld,\"frame\":%ld,\"button\":%d,\"press\":%s,\"early\":%d,\"late\":%d,\"window\":%d}\n",
-               e.frame - kLeadInFrames, e.frame, e.button, e.press ? "true" : "false", e.early, e.late, e.window());
+               e.frame - kPlaybackLeadFrames, e.frame, e.button, e.press ? "true" : "false", e.early, e.late, e.window());
     const int t = w.tightest();
     if (t < 0) {
         printf("{\"room\":%d,\"tightest\":null,\"word\":null,\"button\":null,\"edges\":0}\n", c.room);
@@ -105,7 +105,7 @@ void print_json(const WindowsCommand& c, const RouteWindows& w) {
     }
     const EdgeWindow& e = w.edges[static_cast<size_t>(t)];
     printf("{\"room\":%d,\"tightest\":%d,\"word\":%ld,\"button\":%d,\"edges\":%zu}\n", c.room, e.window(),
-           e.frame - kLeadInFrames, e.button, w.edges.size());
+           e.frame - kPlaybackLeadFrames, e.button, w.edges.size());
 }
 
 }  // namespace

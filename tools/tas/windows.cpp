@@ -21,7 +21,7 @@ bool same_state(const uint8_t* a, const uint8_t* b) {
         if (memcmp(a + at, b + at, id - at) != 0) return false;
         at = id + 2;
     }
-    return memcmp(a + at, b + at, kSnapshotSize - at) == 0;
+    return memcmp(a + at, b + at, kStateSize - at) == 0;
 }
 
 // A route longer than this in one room is taken as not passing it.
@@ -157,7 +157,7 @@ bool measure_file_windows(const PlaybackFile& file, int room, Goal goal, RouteWi
     {
         const GameLinesToStderr quiet;
         Session::start(kPlaybackSeed);
-        const long most = kLeadInFrames + static_cast<long>(file.words.size()) + 1;
+        const long most = kPlaybackLeadFrames + static_cast<long>(file.words.size()) + 1;
         for (; f < most; ++f) {
             entry->save();
             if (entry->view().room() == room) break;
@@ -171,7 +171,7 @@ bool measure_file_windows(const PlaybackFile& file, int room, Goal goal, RouteWi
     WindowRoute route;
     route.entry = entry.get();
     route.entry_frame = f;
-    route.first_movable = kLeadInFrames;
+    route.first_movable = kPlaybackLeadFrames;
     route.word_at = [&file](long frame) { return playback_word(file, frame); };
     route.room = room;
     route.goal = goal;
