@@ -215,7 +215,7 @@ int render_video(const char* path, VideoRequest request, int scale, const std::s
     PlaybackFile file;
     std::string error;
     if (!load_playback(path, file, error)) return command_error("render", error);
-    const long run = kLeadInFrames + static_cast<long>(file.words.size());
+    const long run = kPlaybackLeadFrames + static_cast<long>(file.words.size());
     if (request.last < 0) request.last = run - 1;
     if (request.first > request.last)
         return usage_error("render", "--range starts at frame " + std::to_string(request.first) +
