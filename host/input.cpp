@@ -2,10 +2,13 @@
 
 #include <stdlib.h>
 
+#include <string>
+
 #include "answers.h"
 #include "facts/outside_names.h"
 #include "key_bindings.h"
 #include "log.h"
+#include "user_files.h"
 
 namespace {
 
@@ -183,7 +186,10 @@ void write_input_cfg(FILE* file, const ControllerMapping map[kControllerMapSize]
 
 const char* input_cfg_path() {
     const char* path = getenv(kInputCfgVariable);
-    return path ? path : kInputCfgFile;
+    if (path) return path;
+    // Installed, the file lives in the player's configuration folder.
+    static const std::string in_user_folder = user_file(UserFolder::config, kInputCfgFile);
+    return in_user_folder.c_str();
 }
 
 void load_input_cfg(Input& input) {

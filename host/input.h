@@ -70,7 +70,8 @@ bool parse_input_cfg_line(const char* line, ControllerMapping map[kControllerMap
 int read_input_cfg(FILE* file, ControllerMapping map[kControllerMapSize]);
 // Writes the header and one line per mapping of map.
 void write_input_cfg(FILE* file, const ControllerMapping map[kControllerMapSize]);
-// BRAMVIK_INPUT_CFG_PATH when set (even empty), else "bramvik-input-cfg.txt".
+// BRAMVIK_INPUT_CFG_PATH when set (even empty), else "bramvik-input-cfg.txt"
+// (in a build made for installing, in the player's configuration folder).
 const char* input_cfg_path();
 // Frame step 5, first frame: reads the file into controller_map, or creates
 // it with the current (default) mappings.

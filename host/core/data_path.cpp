@@ -10,5 +10,11 @@ void data_path(const char* file_name, char out[kDataPathSize]) {
 #else
     const char separator = '/';
 #endif
-    snprintf(out, kDataPathSize, "%s%c%s", kDataDirectory, separator, file_name ? file_name : "");
+#ifdef TORVANE_INSTALLED_DATA_DIR
+    // An installed program reads the system's copy wherever it is started.
+    const char* directory = TORVANE_INSTALLED_DATA_DIR;
+#else
+    const char* directory = kDataDirectory;
+#endif
+    snprintf(out, kDataPathSize, "%s%c%s", directory, separator, file_name ? file_name : "");
 }

@@ -5,7 +5,8 @@
 
 constexpr int kDataPathSize = 4096;
 
-// "data" + separator + file name, cut to 4095 characters. The separator is
+// "data" (in a build made for installing, the system's data folder) +
+// separator + file name, cut to 4095 characters. The separator is
 // the backslash where the platform takes it as one, '/' everywhere else.
 void data_path(const char* file_name, char out[kDataPathSize]);
 

@@ -4,6 +4,7 @@
 //   torvane-assetgen [--assets DIR] pictures|sounds|music|all OUT_DIR
 //   torvane-assetgen [--assets DIR] --contact-sheet OUT.png
 //   torvane-assetgen [--assets DIR] --preview OUT.png
+//   torvane-assetgen [--assets DIR] --icon SIZE OUT.png   the program's icon, SIZE a multiple of 16
 //   torvane-assetgen --measure DATA_DIR      length, peak and ends of each WAV
 //   torvane-assetgen --score SCORE.txt OUT.ogg   one track alone, for trying it
 #include <cmath>
@@ -18,6 +19,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include "facts/outside_names.h"
+#include "icon.h"
 #include "image_files.h"
 #include "line_buffered.h"
 #include "music.h"
@@ -146,6 +148,7 @@ int usage() {
                  "usage: torvane-assetgen [--assets DIR] pictures|sounds|music|all OUT_DIR\n"
                  "       torvane-assetgen [--assets DIR] --contact-sheet OUT.png\n"
                  "       torvane-assetgen [--assets DIR] --preview OUT.png\n"
+                 "       torvane-assetgen [--assets DIR] --icon SIZE OUT.png\n"
                  "       torvane-assetgen --measure DATA_DIR\n"
                  "       torvane-assetgen --score SCORE.txt OUT.ogg\n");
     return 2;
@@ -178,6 +181,12 @@ int main(int argc, char** argv) {
         if (command == "--preview") {
             SpriteSheet sprites = read_sprite_sources(assets + "/sprites");
             write_png(args[1], make_preview(sprites.sheet));
+            return 0;
+        }
+        if (command == "--icon" && args.size() == 3) {
+            const int size = std::atoi(args[1].c_str());
+            SpriteSheet sprites = read_sprite_sources(assets + "/sprites");
+            write_rgba_png(args[2], make_icon(sprites.sheet, size), size, size);
             return 0;
         }
         const std::string& out = args[1];
