@@ -3,6 +3,9 @@
 #include <SDL_mixer.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+
+#include <vector>
 
 #include "assets.h"
 #include "audio.h"
@@ -15,6 +18,7 @@
 #include "line_buffered.h"
 #include "log.h"
 #include "overlay.h"
+#include "player.h"
 #include "torvane.h"
 
 namespace {
@@ -32,6 +36,11 @@ struct Program {
     Console console;
     SheetSurfaces sheets;
     Host host;
+    Player player;
+    // The picture as the pause began: each paused frame starts from it, so
+    // the menu's pages never leave traces of each other.
+    std::vector<uint8_t> paused_picture;
+    bool paused_picture_kept = false;
     Uint32 last_frame_ticks = 0;
     // Opt-in frame log for measuring: TORVANE_FRAME_LOG names a file that
     // gets one line per frame, in microseconds: the frame's end, the time of
@@ -59,7 +68,7 @@ void present(Program& p) { present_surface(p.renderer, p.texture, p.screen_image
 void present_loading(void* program) { present(*static_cast<Program*>(program)); }
 
 void pace_frame(Program& p) {
-    const Uint32 delay = pace_delay(p.host.pacer, SDL_GetTicks() - p.last_frame_ticks);
+    const Uint32 delay = player_frame_delay(p.player, p.host.pacer, SDL_GetTicks() - p.last_frame_ticks);
     if (delay > 0) SDL_Delay(delay);
 }
 
@@ -100,7 +109,14 @@ void start_up(Program& p, int argc, char** argv) {
     connect_services(p.console, p.host);
     console_install(&p.console);
     SDL_ShowCursor(SDL_DISABLE);
-    if (argc > 1) playback_open(p.host.playback, argv[1]);
+    // --continue anywhere; the first other argument names a playback file.
+    bool continue_now = false;
+    const char* playback = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "--continue") == 0) continue_now = true;
+        else if (!playback) playback = argv[i];
+    }
+    if (playback) playback_open(p.host.playback, playback);
     printf("game state size %gkb\n", Torvane_VC_state_size() / 1024.0);
     fflush(stdout);
     load_assets(p.console, p.sheets, p.host.audio, present_loading, &p);
@@ -108,6 +124,7 @@ void start_up(Program& p, int argc, char** argv) {
     begin_game(p.host, p.host.playback.file ? kPlaybackSeed : clock_seed());
     puts("ready");
     fflush(stdout);
+    player_start(p.player, p.host, p.console, continue_now);
     apply_start_fullscreen(p.host);
     const char* log_path = getenv("TORVANE_FRAME_LOG");
     if (log_path && log_path[0] != '\0') p.frame_log = fopen(log_path, "w");
@@ -132,13 +149,29 @@ void drain_events(Program& p, const Uint8* keys, int numkeys) {
         if (event.type == SDL_QUIT) {
             p.host.quit_requested = true;
         } else if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
-            handle_hotkey(p.host, p.console, event.key.keysym.scancode, keys, numkeys);
+            if (!player_key(p.player, p.host, p.console, event.key.keysym.scancode))
+                handle_hotkey(p.host, p.console, event.key.keysym.scancode, keys, numkeys);
         }
     }
 }
 
-void fill_game_buttons(Host& host) {
-    if (!playback_buttons(host, host.input.button_state)) input_read_keyboard(host.input);
+void fill_game_buttons(Program& p, const Uint8* keys, int numkeys) {
+    Host& host = p.host;
+    if (playback_buttons(host, host.input.button_state)) return;
+    host.input.button_state |= player_keyboard_buttons(p.player, keys, numkeys);
+    player_hold_back(p.player, host.input.button_state);
+}
+
+void draw_paused(Program& p) {
+    uint8_t* pixels = static_cast<uint8_t*>(p.screen_image->pixels);
+    const size_t size = static_cast<size_t>(p.screen_image->pitch) * p.screen_image->h;
+    if (!p.paused_picture_kept) {
+        p.paused_picture.assign(pixels, pixels + size);
+        p.paused_picture_kept = true;
+    } else {
+        memcpy(pixels, p.paused_picture.data(), size);
+    }
+    draw_pause_box(p.console);
 }
 
 void run_frames(Program& p) {
@@ -155,17 +188,23 @@ void run_frames(Program& p) {
         first_frame = false;
         controller_update(host.input);
         run_controller_action(host);
+        player_controller(p.player, host, p.console, host.input.button_state);
         drain_events(p, keys, numkeys);
-        fill_game_buttons(host);
+        fill_game_buttons(p, keys, numkeys);
 
         const Uint64 step_start = SDL_GetPerformanceCounter();
-        if (!host.paused) Torvane_VC_step();
+        if (!host.paused) {
+            Torvane_VC_step();
+            player_after_step(p.player, host);
+        }
         const Uint64 render_start = SDL_GetPerformanceCounter();
         if (!host.paused) {
             Torvane_VC_render();
+            p.paused_picture_kept = false;
         } else {
-            draw_pause_box(p.console);
+            draw_paused(p);
         }
+        player_draw(p.player, host, p.console);
         draw_notice(p.console, host.notice);
         present(p);
         const Uint64 render_end = SDL_GetPerformanceCounter();
@@ -182,6 +221,7 @@ void run_frames(Program& p) {
 
 void shut_down(Program& p) {
     if (p.frame_log) fclose(p.frame_log);
+    player_quit(p.player, p.host);
     replace_sheets(p.console, p.sheets, nullptr, nullptr);
     audio_free(p.host.audio);
     audio_close();
