@@ -168,7 +168,7 @@ bool load_prefix(const char* path, PlaybackFile& prefix) {
 // gets those extra frames.
 void reach_start(const PlaybackFile& prefix, Snapshot& start, std::vector<uint16_t>& lead, uint16_t* previous) {
     run_replay(prefix, ReplayOptions{});
-    *previous = playback_word(prefix, kLeadInFrames + static_cast<long>(prefix.words.size()) - 1);
+    *previous = playback_word(prefix, kPlaybackLeadFrames + static_cast<long>(prefix.words.size()) - 1);
     start.save();
     while (start.view().room() == kTitleRoom && start.view().u8(off::title_starting) != 0 && lead.size() < 200) {
         Session::frame(0);

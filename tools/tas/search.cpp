@@ -1001,7 +1001,7 @@ private:
         std::vector<uint16_t> route;
         route_words(index, word, frames, route);
         std::unique_ptr<Snapshot> entry(new Snapshot);
-        memcpy(entry->bytes, root_->bytes, kSnapshotSize);
+        memcpy(entry->bytes, root_->bytes, kStateSize);
         WindowRoute w;
         w.entry = entry.get();
         w.entry_frame = 0;
