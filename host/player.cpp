@@ -194,6 +194,16 @@ bool player_key(Player& player, Host& host, Console& c, SDL_Scancode key) {
 void player_controller(Player& player, Host& host, Console& c, uint16_t pad) {
     const uint16_t pressed = static_cast<uint16_t>(pad & ~player.previous_pad);
     player.previous_pad = pad;
+    if (pressed != 0 && player.offer != StartOffer::none) {
+        // The controller answers the start's notices as the keyboard does:
+        // jump continues the kept climb, any other button starts anew.
+        if (player.offer == StartOffer::continue_climb && (pressed & (1u << TORVANE_BUTTON_JUMP))) {
+            continue_kept_climb(player, host);
+            player.held_at_resume = 0xFFFF;
+        }
+        player.offer = StartOffer::none;
+        return;
+    }
     if (!host.paused || pressed == 0 || player.menu.waiting_button >= 0) return;
     const struct {
         int button;

@@ -11,6 +11,7 @@
 #include "climb_file.h"
 #include "facts/tiles.h"
 #include "pause_menu.h"
+#include "player.h"
 #include "settings.h"
 #include "torvane.h"
 #include "user_files.h"
@@ -299,6 +300,30 @@ TEST(UserFiles, InstalledProgramsUseTheXdgFoldersAndBuildsTheirOwnDirectory) {
     EXPECT_EQ(user_folder(UserFolder::config, nullptr, "rel", "/home/p", true), "/home/p/.config/torvane");
     EXPECT_EQ(user_folder(UserFolder::data, "", "rel", "/home/p", true), "/home/p/.local/share/torvane");
     EXPECT_EQ(user_folder(UserFolder::data, nullptr, nullptr, nullptr, true), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The game speeds stretch each frame's budget: 33, 33, 34 ms at 100 %
+// become 44, 44, 45 at 75 % and 66, 66, 68 at 50 %, less the frame's time.
+TEST(GameSpeed, SlowerSpeedsStretchTheFrameBudget) {
+    static Player player;
+    const struct {
+        int speed;
+        uint32_t elapsed;
+        uint32_t delays[3];
+    } cases[] = {
+        {100, 0, {33, 33, 34}}, {75, 0, {44, 44, 45}}, {50, 0, {66, 66, 68}},
+        {50, 10, {56, 56, 58}}, {50, 80, {0, 0, 0}},   {75, 40, {4, 4, 5}},
+    };
+    for (const auto& c : cases) {
+        player.settings.game_speed = c.speed;
+        FramePacer pacer;
+        for (uint32_t expected : c.delays)
+            EXPECT_EQ(player_frame_delay(player, pacer, c.elapsed), expected) << c.speed << "% " << c.elapsed << " ms";
+    }
 }
 
 }  // namespace
