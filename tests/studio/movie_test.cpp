@@ -71,6 +71,10 @@ TEST(MovieFile, TextTheHostWouldNotPlayIsRefused) {
         {"1,2,\nhello\n", false, "line 2: neither a button word nor a '#' line"},
         {"1,2,\n# build: plain\n3,\n", false, "line 3: button words after the '#' lines are never played"},
         {"1 ,2,\n", false, "line 1: neither a button word nor a '#' line"},  // a comma apart from its number
+        // Bits beyond the six buttons, which the host would cut to 16 bits.
+        {"1,2,\n3,99999999999999999999999,\n", false,
+         "line 2: '99999999999999999999999' is not a button word (0 to 63, the six buttons)"},
+        {"64,\n", false, "line 1: '64' is not a button word (0 to 63, the six buttons)"},
     };
     for (const Case& c : cases) {
         Movie m;

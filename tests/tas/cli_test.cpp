@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -82,6 +83,14 @@ TEST(Cli, BadCommandLinesSayWhyWithStatusTwo) {
         {"windows x.txt --room 31", "--room"},
         {"windows x.txt --room 30 --goal fruit", "the summit has no fruit"},
         {"windows /nonexistent/run.txt --room 0", "cannot open"},
+        {"search --levels /nonexistent/levels", "--levels needs a directory that exists"},
+        {"chain 3 --levels /nonexistent/levels", "--levels needs a directory that exists"},
+        {"difficulty --levels /nonexistent/levels", "--levels needs a directory that exists"},
+        {"difficulty /nonexistent/climb", "the prefix folder '/nonexistent/climb' does not exist"},
+        {"chain 3 --dir /nonexistent/climb", "--dir needs a directory that exists"},
+        {"chain 3 --weight -1", "--weight"},
+        {"replay --check --frames 90 x.txt", "--check runs the whole file"},
+        {"search --append a.txt b.txt", "--append searches from the movie's end"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -98,9 +107,71 @@ TEST(Cli, MalformedFilesReplayUpToTheirFirstNonNumber) {
     EXPECT_NE(r.out.find("warning"), std::string::npos);
     EXPECT_NE(r.out.find("\"frames\":82"), std::string::npos) << r.out;
 
-    const std::string huge = write_temp("tas_huge.txt", "99999999999999999999999999999999999999999");
+    // A number beyond the six buttons is refused, not cut to 16 bits.
+    const std::string huge = write_temp("tas_huge.txt", "0,\n" + std::string(40, '9') + ",\n");
     const Outcome h = run("replay --frames 200 '" + huge + "'");
-    EXPECT_EQ(h.status, 0) << h.out;
+    EXPECT_EQ(h.status, 2) << h.out;
+    EXPECT_NE(h.out.find(huge + ":2: '999999999999999999999...' is not a button word"), std::string::npos) << h.out;
+}
+
+// The run's frames and hash as replay prints them.
+std::string replay_line(const std::string& out, const char* name) {
+    const size_t at = out.find(std::string("\n") + name);
+    if (at == std::string::npos) return "";
+    const size_t value = out.find_first_not_of(' ', at + 1 + strlen(name));
+    return out.substr(value, out.find('\n', value) - value);
+}
+
+TEST(Cli, ReplayCheckComparesTheTrailerWithTheRun) {
+    FILE* f = fopen((std::string(TAS_TEST_DATA) + "/room0_exit.txt").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::string words;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) words.append(buf, n);
+    fclose(f);
+    const Outcome plain = run("replay " + data("room0_exit.txt"), TAS_PROGRAM, false);
+    const std::string frames = replay_line("\n" + plain.out, "frames"), hash = replay_line(plain.out, "hash");
+    ASSERT_EQ(hash.size(), 16u) << plain.out;
+    struct Case {
+        const char* name;
+        std::string trailer;
+        int status;
+        std::string says;
+    } cases[] = {
+        {"right", "# frames: " + frames + "\n# hash: " + hash + "\n", 0, "match the run"},
+        {"zeroed hash", "# frames: " + frames + "\n# hash: 0000000000000000\n", 1, "the trailer says hash 0000000000000000"},
+        {"frames off", "# frames: 9" + frames + "\n# hash: " + hash + "\n", 1, "the words run " + frames},
+        {"no trailer", "", 1, "no '# frames' or '# hash' line"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string movie = write_temp("tas_checked.txt", words + "\n" + c.trailer);
+        const Outcome r = run("replay --check '" + movie + "'");
+        EXPECT_EQ(r.status, c.status) << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    }
+}
+
+TEST(Cli, SearchAppendWritesIntoTheMovieBeforeItsTrailer) {
+    const std::string movie = write_temp(
+        "tas_movie.txt",
+        "0,0,0,\n# tarnhold-studio movie\n# build: plain\n# frames: 83\n# rerecords: 41\n# hash: 0\n# author: A. Climber\n");
+    const Outcome r = run("search --frames 300 --append '" + movie + "'", TAS_PROGRAM);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("words written into " + movie), std::string::npos) << r.out;
+    const Outcome check = run("replay --check --json '" + movie + "'");
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_NE(check.out.find("{\"type\":\"split\",\"room\":1,"), std::string::npos) << check.out;
+    FILE* f = fopen(movie.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::string text(8192, '\0');
+    text.resize(fread(&text[0], 1, text.size(), f));
+    fclose(f);
+    EXPECT_EQ(text.rfind("0,0,0,", 0), 0u) << text;
+    EXPECT_NE(text.find("# rerecords: 41\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("# author: A. Climber\n"), std::string::npos) << text;
+    EXPECT_EQ(run("search --frames 300 --append /nonexistent/movie.txt").status, 2);
 }
 
 TEST(Cli, ExpectSummitFailsWithStatusOneWhenTheFlagIsNotTouched) {

@@ -105,3 +105,48 @@ TEST(Playback, MissingFileAndDirectoryAreErrors) {
 }
 
 }  // namespace
+
+TEST(Playback, NumbersBeyondTheSixButtonsAreRefusedWithTheirLine) {
+    struct Case {
+        std::string text;
+        int line;  // 0: every number is a button word
+        const char* word;
+    } cases[] = {
+        {"0,63,+5,-0,\n# hash: 99999\n", 0, ""},
+        {"1,2,\n3,64,\n", 2, "64"},
+        {"1,\n\n-1,", 3, "-1"},
+        // Its low 16 bits are 0: only the number read whole shows it.
+        {"65536,", 1, "65536"},
+        {"16,\n99999999999999999999999,", 2, "99999999999999999999999"},
+        {"1" + std::string(30, '0') + ",", 1, "100000000000000000000..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string path = testing::TempDir() + "/tas_words.txt";
+        FILE* f = fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fputs(c.text.c_str(), f);
+        fclose(f);
+        PlaybackFile file;
+        std::string error;
+        EXPECT_EQ(tas::load_playback(path.c_str(), file, error), c.line == 0) << error;
+        if (c.line == 0) continue;
+        EXPECT_NE(error.find(path + ":" + std::to_string(c.line) + ": '" + c.word + "'"), std::string::npos) << error;
+    }
+}
+
+TEST(Playback, TrailerFramesAndHashAreUpdatedAndTheRestKept) {
+    const std::string rest =
+        "\n# tarnhold-studio movie\n# build: plain\n# frames: 90\n# rerecords: 12\n# hash: 00000000000000ff\n"
+        "# a note\n# author: A. Climber\n";
+    const std::string updated = tas::update_trailer(rest, 120, "0123456789abcdef");
+    EXPECT_EQ(updated,
+              "# tarnhold-studio movie\n# build: plain\n# frames: 120\n# rerecords: 12\n# hash: 0123456789abcdef\n"
+              "# a note\n# author: A. Climber\n");
+    const tas::MovieTrailer t = tas::read_trailer(updated);
+    EXPECT_EQ(t.frames, 120);
+    EXPECT_EQ(t.rerecords, 12);
+    EXPECT_EQ(t.author, "A. Climber");
+    // Lines that are missing are added.
+    EXPECT_EQ(tas::update_trailer("# author: B\n", 81, "ab"), "# author: B\n# frames: 81\n# hash: ab\n");
+}

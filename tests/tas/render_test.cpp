@@ -112,6 +112,9 @@ TEST_F(Render, PngAndGifFilesAreWritten) {
     for (int i = 0; i < 128 * 128; ++i) pixels[i] = static_cast<uint8_t>(i % 16);
     std::string error;
     const std::string dir = testing::TempDir();
+    // Made afresh: an old file keeps its mode.
+    remove((dir + "/tas_frame.png").c_str());
+    remove((dir + "/tas_run.gif").c_str());
     ASSERT_TRUE(tas::write_png((dir + "/tas_frame.png").c_str(), pixels, 128, 128, 4, error)) << error;
     FILE* f = fopen((dir + "/tas_frame.png").c_str(), "rb");
     ASSERT_NE(f, nullptr);
@@ -133,6 +136,12 @@ TEST_F(Render, PngAndGifFilesAreWritten) {
     ASSERT_EQ(fread(head, 1, 6, f), 6u);
     fclose(f);
     EXPECT_EQ(memcmp(head, "GIF89a", 6), 0);
+
+    // Every picture is made with one file mode, whatever the umask.
+    struct stat png_mode, gif_mode;
+    ASSERT_EQ(stat((dir + "/tas_frame.png").c_str(), &png_mode), 0);
+    ASSERT_EQ(stat((dir + "/tas_run.gif").c_str(), &gif_mode), 0);
+    EXPECT_EQ(gif_mode.st_mode & 0777, png_mode.st_mode & 0777);
 
     EXPECT_FALSE(tas::write_png("/nonexistent/dir/x.png", pixels, 128, 128, 1, error));
 }

@@ -24,33 +24,6 @@ int line_of(const char* text, size_t at) {
     return line;
 }
 
-std::string trimmed(const std::string& s) {
-    const size_t a = s.find_first_not_of(" \t\r");
-    if (a == std::string::npos) return "";
-    const size_t b = s.find_last_not_of(" \t\r");
-    return s.substr(a, b - a + 1);
-}
-
-// "# key: value" lines; other '#' lines are comments.
-void read_info_line(const std::string& line, MovieInfo& info) {
-    const std::string body = trimmed(line.substr(1));
-    const size_t colon = body.find(':');
-    if (colon == std::string::npos) return;
-    const std::string key = trimmed(body.substr(0, colon));
-    const std::string value = trimmed(body.substr(colon + 1));
-    if (key == "build") {
-        info.build = value;
-    } else if (key == "rerecords") {
-        info.rerecords = strtol(value.c_str(), nullptr, 10);
-    } else if (key == "frames") {
-        info.frames = strtol(value.c_str(), nullptr, 10);
-    } else if (key == "hash") {
-        info.hash = value;
-    } else if (key == "author") {
-        info.author = value;
-    }
-}
-
 }  // namespace
 
 const char* build_name(Build build) { return build == Build::Anchored ? "anchored" : "plain"; }
@@ -79,6 +52,11 @@ void Movie::record(long frame, uint16_t word) {
 
 bool parse_movie(const char* text, size_t size, Movie& out, std::string& error) {
     const tas::PlaybackFile file = tas::parse_playback(text, size);
+    if (file.bad_word_line > 0) {
+        error = "line " + std::to_string(file.bad_word_line) + ": '" + file.bad_word +
+                "' is not a button word (0 to 63, the six buttons)";
+        return false;
+    }
     Movie movie;
     movie.words = file.words;
     bool in_info = false;
@@ -87,10 +65,10 @@ bool parse_movie(const char* text, size_t size, Movie& out, std::string& error) 
         const char* end = static_cast<const char*>(memchr(text + at, '\n', size - at));
         const size_t next = end ? static_cast<size_t>(end - text) + 1 : size;
         const std::string line(text + at, next - at - (end ? 1 : 0));
-        const std::string body = trimmed(line);
-        if (!body.empty() && body[0] == '#') {
+        const size_t first = line.find_first_not_of(" \t\r");
+        if (first != std::string::npos && line[first] == '#') {
             in_info = true;
-            read_info_line(body, movie.info);
+            tas::read_trailer_line(line, movie.info);
         } else if (!is_blank(line)) {
             error = "line " + std::to_string(line_of(text, at)) +
                     (in_info ? ": button words after the '#' lines are never played"
@@ -130,46 +108,11 @@ bool load_movie(const char* path, Movie& out, std::string& error) {
 std::string format_movie(const Movie& movie, Build build, uint64_t final_hash) {
     std::string out;
     tas::format_words(movie.words.data(), movie.words.size(), out);
-    char line[128];
-    out += "# tarnhold-studio movie\n";
-    snprintf(line, sizeof line, "# build: %s\n", build_name(build));
-    out += line;
-    snprintf(line, sizeof line, "# frames: %ld\n", movie.end_frame());
-    out += line;
-    snprintf(line, sizeof line, "# rerecords: %ld\n", movie.info.rerecords);
-    out += line;
-    snprintf(line, sizeof line, "# hash: %016" PRIx64 "\n", final_hash);
-    out += line;
-    std::string author = movie.info.author;
-    for (char& c : author)
-        if (c == '\n' || c == '\r') c = ' ';
-    out += "# author: " + author + "\n";
-    return out;
-}
-
-bool write_file_atomically(const std::string& path, const void* data, size_t size, std::string& error) {
-    const std::string temporary = path + ".writing";
-    FILE* f = fopen(temporary.c_str(), "wb");
-    if (!f) {
-        error = temporary + ": " + strerror(errno);
-        return false;
-    }
-    bool ok = fwrite(data, 1, size, f) == size;
-    ok = fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
-    const int saved_errno = errno;
-    ok = fclose(f) == 0 && ok;
-    if (!ok) {
-        error = temporary + ": " + strerror(saved_errno ? saved_errno : EIO);
-        remove(temporary.c_str());
-        return false;
-    }
-    if (rename(temporary.c_str(), path.c_str()) != 0) {
-        error = path + ": " + strerror(errno);
-        remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    MovieInfo info = movie.info;
+    info.build = build_name(build);
+    info.frames = movie.end_frame();
+    info.hash = tas::hash_text(final_hash);
+    return out + tas::format_trailer(info);
 }
 
 bool on_timeline(const Movie& movie, long frame, const std::vector<uint16_t>& words_before) {

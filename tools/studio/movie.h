@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "playback.h"
+
 namespace studio {
 
 enum class Build { Plain, Anchored };
@@ -19,13 +21,7 @@ enum class Build { Plain, Anchored };
 // "plain" or "anchored", as the metadata spells it.
 const char* build_name(Build build);
 
-struct MovieInfo {
-    std::string build;  // as written; empty when the file has no such line
-    long rerecords = 0;
-    long frames = -1;   // as written, lead-in included; -1 when absent
-    std::string hash;   // as written, 16 hex digits
-    std::string author;
-};
+using MovieInfo = tas::MovieTrailer;
 
 struct Movie {
     std::vector<uint16_t> words;  // the words of frames 80, 81, ...
@@ -45,6 +41,7 @@ struct Movie {
 
 // Words, then '#' lines. Refuses text the host would not read as one (text
 // that is neither a number nor a '#' line, or words after the '#' lines),
+// and a number that is not a word of the six buttons,
 // so that writing the movie back never loses anything; the message names
 // the line.
 bool parse_movie(const char* text, size_t size, Movie& out, std::string& error);
@@ -55,9 +52,7 @@ bool load_movie(const char* path, Movie& out, std::string& error);
 // frame count, the build, the rerecords and the given final hash.
 std::string format_movie(const Movie& movie, Build build, uint64_t final_hash);
 
-// Writes beside the target, then renames over it, so a reader never sees
-// half a file.
-bool write_file_atomically(const std::string& path, const void* data, size_t size, std::string& error);
+using tas::write_file_atomically;
 
 // A state saved at frame n with these words before it belongs to the
 // movie's timeline when the movie reaches frame n along the same words.

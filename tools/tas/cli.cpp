@@ -4,8 +4,14 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 namespace tas {
+
+bool is_directory(const char* path) {
+    struct stat st;
+    return path[0] != '\0' && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 bool parse_long(const char* text, long lo, long hi, long* out) {
     if (text == nullptr || *text == '\0') return false;

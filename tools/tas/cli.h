@@ -18,6 +18,9 @@ constexpr int kExitUsage = 2;
 bool parse_long(const char* text, long lo, long hi, long* out);
 bool parse_double(const char* text, double lo, double hi, double* out);
 
+// Whether the path names a directory that exists.
+bool is_directory(const char* path);
+
 // Prints "tarnhold-tas <command>: message" and the hint to use --help.
 int usage_error(const char* command, const std::string& message);
 

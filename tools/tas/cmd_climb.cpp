@@ -45,6 +45,8 @@ const char kChainHelp[] =
     "  --hold K        hold every chosen word for K frames (default 1)\n"
     "  --nodes N       most states one room's search keeps (default 2000000)\n"
     "  --frames N      longest route in one room, in frames (default 900)\n"
+    "  --weight W      greed toward the goal, 0 for shortest paths (default 2);\n"
+    "                  lower finds faster routes with more states\n"
     "  --help          this text\n"
     "\n"
     "A route found in this build may lean on how its balloons bob, so the\n"
@@ -73,17 +75,18 @@ struct ChainCommand {
 
 int parse_chain_args(int argc, char** argv, ChainCommand& c) {
     OptionTable t("chain", kChainHelp);
-    t.value("--dir", "--dir needs a directory", [&c](const char* v) {
+    t.value("--dir", "--dir needs a directory that exists", [&c](const char* v) {
         c.dir = v;
-        return *v != '\0';
+        return is_directory(v);
     });
-    t.value("--levels", "--levels needs a directory", [&c](const char* v) {
+    t.value("--levels", "--levels needs a directory that exists", [&c](const char* v) {
         c.levels = v;
-        return *v != '\0';
+        return is_directory(v);
     });
     t.whole("--hold", 1, 60, &c.search.hold);
     t.whole("--nodes", 1, 50000000L, &c.search.max_nodes);
     t.whole("--frames", 1, 100000, &c.search.max_frames);
+    t.number("--weight", 0.0, 1000.0, &c.search.weight);
     t.arguments(2, "FIRST and LAST, no more");
     const int status = t.parse(argc, argv);
     if (status >= 0) return status;

@@ -96,15 +96,17 @@ int parse_difficulty_args(int argc, char** argv, DifficultyCommand& c) {
     t.whole("--nodes", 1, 50000000L, &c.search.max_nodes);
     t.whole("--frames", 1, 100000, &c.search.max_frames);
     t.flag("--no-fruit", &no_fruit);
-    t.value("--levels", "--levels needs a directory", [&c](const char* v) {
+    t.value("--levels", "--levels needs a directory that exists", [&c](const char* v) {
         c.levels = v;
-        return *v != '\0';
+        return is_directory(v);
     });
     t.flag("--json", &c.json);
     t.arguments(1, "only one prefix folder, please");
     const int status = t.parse(argc, argv);
     if (status < 0 && !t.plain().empty()) c.dir = t.plain()[0];
     c.fruit = !no_fruit;
+    if (status < 0 && !is_directory(c.dir.c_str()))
+        return command_error("difficulty", "the prefix folder '" + c.dir + "' does not exist");
     return status;
 }
 

@@ -1,3 +1,4 @@
+#include <inttypes.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -40,7 +41,9 @@ const char kHelp[] =
     "  --anchored        use the build whose balloons hang still\n"
     "  --help            this text\n"
     "\n"
-    "exit status: 0 done, 1 flag expected but not touched, 2 bad arguments or file\n";
+    "exit status: 0 done, 1 flag expected but not touched or the trailer does not\n"
+    "match, 2 bad arguments or file (a number above 63, bits beyond the six\n"
+    "buttons, is refused with its line)\n";
 
 struct TraceContext {
     const PlaybackFile* file;
@@ -66,17 +69,42 @@ void trace_frame(long frame, void* p) {
     fprintf(stderr, " deaths %d\n", v.deaths());
 }
 
+// The trailer's frames and hash against the run; says what differs.
+bool trailer_matches(const char* path, const PlaybackFile& file, const ReplayResult& r) {
+    const MovieTrailer t = read_trailer(file.rest);
+    if (t.frames < 0 && t.hash.empty()) {
+        fprintf(stderr, "tarnhold-tas replay: %s: no '# frames' or '# hash' line after the words to check\n", path);
+        return false;
+    }
+    char hash[17];
+    snprintf(hash, sizeof hash, "%016" PRIx64, r.hash);
+    bool ok = true;
+    if (t.frames >= 0 && t.frames != r.frames) {
+        fprintf(stderr, "tarnhold-tas replay: %s: the trailer says %ld frames, the words run %ld\n", path, t.frames,
+                r.frames);
+        ok = false;
+    }
+    if (!t.hash.empty() && t.hash != hash) {
+        fprintf(stderr, "tarnhold-tas replay: %s: the trailer says hash %s, the run ends with %s\n", path,
+                t.hash.c_str(), hash);
+        ok = false;
+    }
+    if (ok) fprintf(stderr, "replay: %s: the trailer's frames and hash match the run\n", path);
+    return ok;
+}
+
 }  // namespace
 
 int cmd_replay(int argc, char** argv) {
     ReplayOptions options;
-    bool json = false, expect_summit = false, trace = false, draw = false, timing = false;
+    bool json = false, expect_summit = false, trace = false, draw = false, timing = false, check = false;
     std::string root;
     const char* path = nullptr;
     OptionTable t("replay", kHelp);
     t.whole("--frames", 0, 1000000000L, &options.frames);
     t.flag("--stop-at-summit", &options.stop_at_summit);
     t.flag("--expect-summit", &expect_summit);
+    t.flag("--check", &check);
     t.flag("--json", &json);
     t.flag("--draw", &draw);
     t.value("--data-root", "--data-root needs a directory", [&root](const char* v) {
@@ -90,6 +118,8 @@ int cmd_replay(int argc, char** argv) {
     if (status >= 0) return status;
     if (!t.plain().empty()) path = t.plain()[0];
     if (path == nullptr) return usage_error("replay", "no playback file given");
+    if (check && (options.frames >= 0 || options.stop_at_summit))
+        return usage_error("replay", "--check runs the whole file: no --frames or --stop-at-summit with it");
 
     PlaybackFile file;
     std::string error;
@@ -124,6 +154,7 @@ int cmd_replay(int argc, char** argv) {
     else
         print_replay_text(r, stdout);
     fflush(stdout);
+    if (check && !trailer_matches(path, file, r)) return kExitNo;
     return expect_summit && !r.summit ? kExitNo : 0;
 }
 

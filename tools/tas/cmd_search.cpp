@@ -17,6 +17,7 @@ namespace {
 
 const char kHelp[] =
     "usage: tarnhold-tas search [options] [PREFIX]\n"
+    "       tarnhold-tas search [options] --append MOVIE\n"
     "\n"
     "Replays the playback file PREFIX as the host would (no file: only the\n"
     "80 frames that start the climb, which end at the entry of room 0), then\n"
@@ -27,7 +28,11 @@ const char kHelp[] =
     "states nearest the goal are tried first.\n"
     "\n"
     "The words found go to standard output in the playback file's format,\n"
-    "ready to append to PREFIX; the figures go to standard error.\n"
+    "ready to append to PREFIX; the figures go to standard error. With\n"
+    "--append the search starts where MOVIE ends and the words found are\n"
+    "written into it, before its '#' lines (a studio movie's trailer), whose\n"
+    "frames and hash are brought up to date; its rerecords, author and every\n"
+    "other line stay as they were. Nothing is written when nothing is found.\n"
     "\n"
     "options:\n"
     "  --goal top|fruit  out through the top (the flag in the summit room), or\n"
@@ -60,6 +65,7 @@ const char kHelp[] =
     "                  a route that leaves an edge too tight ends there\n"
     "  --progress      a progress line on standard error every second\n"
     "  --json          one JSON object on standard output instead\n"
+    "  --append MOVIE  search from MOVIE's end and write the words into it\n"
     "  --anchored      use the build whose balloons hang still\n"
     "  --help          this text\n"
     "\n"
@@ -92,6 +98,7 @@ struct SearchCommand {
     bool json = false;
     int jobs = 1;
     const char* path = nullptr;
+    const char* append = nullptr;
     bool waypoints_given = false, no_waypoints = false, no_orb = false;
     int dashes = -1;
     std::string levels = default_levels_dir();
@@ -125,34 +132,44 @@ int parse_search_args(int argc, char** argv, SearchCommand& c) {
         return true;
     });
     t.flag("--no-waypoints", &c.no_waypoints);
-    t.value("--levels", "--levels needs a directory", [&c](const char* v) {
+    t.value("--levels", "--levels needs a directory that exists", [&c](const char* v) {
         c.levels = v;
-        return *v != '\0';
+        return is_directory(v);
     });
     t.whole("--dashes", 0, 9, &c.dashes);
     t.flag("--no-orb", &c.no_orb);
     t.whole("--min-window", 1, kMostSearchedWindow, &c.options.min_window);
     t.flag("--progress", &c.options.progress);
     t.flag("--json", &c.json);
+    t.value("--append", "--append needs a movie file", [&c](const char* v) {
+        c.append = v;
+        return *v != '\0';
+    });
     t.arguments(1, "only one prefix file, please");
     const long nodes_before = c.options.max_nodes;
     c.options.max_nodes = -1;
     const int status = t.parse(argc, argv);
     if (c.options.max_nodes < 0)
         c.options.max_nodes = c.options.min_window > 1 ? kWindowSearchNodes : nodes_before;
-    if (status < 0 && !t.plain().empty()) c.path = t.plain()[0];
-    return status;
+    if (status >= 0) return status;
+    if (!t.plain().empty()) c.path = t.plain()[0];
+    if (c.append != nullptr) {
+        if (c.path != nullptr && strcmp(c.path, c.append) != 0)
+            return usage_error("search", "--append searches from the movie's end: give no other PREFIX");
+        c.path = c.append;
+    }
+    return -1;
 }
 
 // Reads the prefix file; false after printing why it cannot be used.
-bool load_prefix(const char* path, PlaybackFile& prefix) {
+bool load_prefix(const char* path, bool appending, PlaybackFile& prefix) {
     if (path == nullptr) return true;
     std::string error;
     if (!load_playback(path, prefix, error)) {
         command_error("search", error);
         return false;
     }
-    if (prefix.stopped_early) {
+    if (prefix.stopped_early && !(appending && prefix.notes_follow)) {
         char why[512];
         snprintf(why, sizeof why,
                  "'%s' has something other than numbers after byte %zu; words appended to it would never be read",
@@ -196,7 +213,7 @@ bool prepare_room(SearchCommand& c, Snapshot& start) {
 }
 
 void print_result(const SearchCommand& c, const PlaybackFile& prefix, int room, const SearchResult& r, bool verified,
-                  int winner) {
+                  int winner, bool words_out) {
     const SearchOptions& options = c.options;
     const char* goal = options.goal == Goal::fruit ? "the fruit" : room == kSummitRoom ? "the flag" : "the top exit";
     if (c.json) {
@@ -208,7 +225,7 @@ void print_result(const SearchCommand& c, const PlaybackFile& prefix, int room, 
         print_words_json(r.words, stdout);
         if (options.min_window > 1) printf(",\"min_window\":%d,\"tightest\":%d", options.min_window, r.tightest);
         printf(",\"stopped_by\":\"%s\"}\n", r.found ? "" : r.stopped_by);
-    } else if (r.found && verified) {
+    } else if (r.found && verified && words_out) {
         std::string text;
         // A prefix whose last number ends the file needs a separator first.
         if (prefix.needs_separator) text += '\n';
@@ -243,6 +260,26 @@ void print_result(const SearchCommand& c, const PlaybackFile& prefix, int room, 
     if (!r.found) fprintf(stderr, "search: stopped by %s\n", r.stopped_by);
 }
 
+// The movie's words, then the found ones, then its '#' lines with the new
+// frames and hash; written beside it and renamed over it.
+bool append_to_movie(const char* path, const PlaybackFile& movie, const std::vector<uint16_t>& found) {
+    PlaybackFile whole = movie;
+    whole.words.insert(whole.words.end(), found.begin(), found.end());
+    const ReplayResult r = run_replay(whole, ReplayOptions{});
+    std::string text;
+    format_words(whole.words.data(), whole.words.size(), text);
+    const std::string hash = hash_text(r.hash);
+    if (movie.notes_follow) text += update_trailer(movie.rest, r.frames, hash);
+    std::string error;
+    if (!write_file_atomically(path, text.data(), text.size(), error)) {
+        command_error("search", "the words found were not written: " + error);
+        return false;
+    }
+    fprintf(stderr, "search: %zu words written into %s: %ld frames, hash %s\n", found.size(), path, r.frames,
+            hash.c_str());
+    return true;
+}
+
 }  // namespace
 
 int cmd_search(int argc, char** argv) {
@@ -250,7 +287,7 @@ int cmd_search(int argc, char** argv) {
     const int status = parse_search_args(argc, argv, c);
     if (status >= 0) return status;
     PlaybackFile prefix;
-    if (!load_prefix(c.path, prefix)) return kExitUsage;
+    if (!load_prefix(c.path, c.append != nullptr, prefix)) return kExitUsage;
     std::unique_ptr<Snapshot> start(new Snapshot);
     std::vector<uint16_t> lead;
     reach_start(prefix, *start, lead, &c.options.previous_word);
@@ -270,7 +307,9 @@ int cmd_search(int argc, char** argv) {
     long used = 0;
     const bool verified = r.found && words_reach_goal(*start, r.words, &used, c.options.goal);
     if (r.found) r.words.insert(r.words.begin(), lead.begin(), lead.end());
-    print_result(c, prefix, room, r, verified, winner);
+    if (c.append != nullptr && r.found && verified && !append_to_movie(c.append, prefix, r.words)) return kExitUsage;
+    // Appended words went into the movie, not to standard output.
+    print_result(c, prefix, room, r, verified, winner, c.append == nullptr);
     fflush(stdout);
     return r.found && verified ? 0 : kExitNo;
 }

@@ -1,6 +1,7 @@
 #include "picture.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <gif_lib.h>
 #include <limits.h>
 #include <png.h>
@@ -149,8 +150,16 @@ GifWriter::~GifWriter() {
 
 bool GifWriter::open(const char* path, int w, int h, int scale, std::string& error) {
     int status = 0;
-    GifFileType* gif = EGifOpenFileName(path, false, &status);
+    // Made as fopen makes the PNGs (0666 less the umask); giflib's own
+    // opening would make it 0600.
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0) {
+        error = std::string("cannot write '") + path + "': " + strerror(errno);
+        return false;
+    }
+    GifFileType* gif = EGifOpenFileHandle(fd, &status);
     if (gif == nullptr) {
+        ::close(fd);
         error = std::string("cannot write '") + path + "': " + GifErrorString(status);
         return false;
     }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "cli.h"
 #include "room_source.h"
 
 namespace tas {
@@ -15,6 +16,10 @@ const char* default_levels_dir() { return TAS_LEVELS_DIR; }
 bool read_room_waypoints(const std::string& levels_dir, int room, Goal goal, std::vector<Waypoint>& out,
                          std::string& error) {
     out.clear();
+    if (!is_directory(levels_dir.c_str())) {
+        error = "the levels folder '" + levels_dir + "' does not exist";
+        return false;
+    }
     char file[32];
     snprintf(file, sizeof file, "/room_%02d.txt", room);
     const std::string path = levels_dir + file;
