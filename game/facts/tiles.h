@@ -51,7 +51,6 @@ constexpr uint8_t kTileFlag = 118;
 inline constexpr uint8_t kGroundPiece[16] = {55, 51, 52, 48, 35, 39, 32, 36, 54, 50, 53, 49, 34, 38, 33, 37};
 inline constexpr uint8_t kIcePiece[16] = {66, 67, 68, 69, 82, 83, 84, 85, 98, 99, 100, 101, 114, 115, 116, 117};
 constexpr uint8_t kGroundInsideVariant = 72;  // a cracked inside block, now and then
-inline constexpr uint8_t kBackWallVariants[3] = {41, 42, 58};  // cracked, pale, mossy
 
 // The room-text legend: symbols with one meaning in every room.
 struct LegendSymbol {

@@ -14,6 +14,7 @@
 #include <vector>
 #include <string>
 
+#include "facts/palette.h"
 #include "facts/tiles.h"
 #include "music.h"
 #include "sheet.h"
@@ -196,6 +197,61 @@ TEST(ShippedArt, EmptyCellDrawsNothingAndEveryRoleCellIsDrawn) {
         if (unreachable.count(cell)) continue;
         EXPECT_FALSE(cell_is_empty(sprites.sheet, cell)) << "cell " << cell;
         EXPECT_FALSE(sprites.names[cell].empty()) << "cell " << cell;
+    }
+}
+
+// Seen edge-on a key one pixel wide reads as a thin line; every frame of
+// its spin keeps a body two pixels wide on every row it fills.
+TEST(ShippedArt, KeyStaysTwoPixelsWideOnEverySpinFrame) {
+    const Sheet& sheet = shipped_sprites().sheet;
+    for (int frame : {8, 9, 10}) {
+        int left = kCellSize, right = -1;
+        for (int y = 0; y < kCellSize; ++y) {
+            int row = 0;
+            for (int x = 0; x < kCellSize; ++x)
+                if (sheet.cell_pixel(frame, x, y)) {
+                    ++row;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            if (row > 0) {
+                EXPECT_GE(row, 2) << "key frame " << frame << " row " << y;
+            }
+        }
+        EXPECT_GE(right - left + 1, 2) << "key frame " << frame;
+    }
+}
+
+// What the backdrop is drawn in: the sky's fills and clouds (0, 1, 2, 14)
+// and any colour as close to one of them as the dark grey is (RGB distance
+// under 64), since a block in it melts into the wall behind.
+bool reads_as_backdrop(int colour) {
+    if (colour == 0) return true;  // transparent: the backdrop itself shows
+    for (int sky : {0, 1, 2, 14}) {
+        const PaletteRgb a = kStandardColours[colour], b = kStandardColours[sky];
+        const int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+        if (dr * dr + dg * dg + db * db < 64 * 64) return true;
+    }
+    return false;
+}
+
+// A crumbling block must stand out from the sky and the back wall behind
+// it: at most a quarter of its cell in their colours or see-through while
+// it stands or crumbles, and none of its drawn pixels when nearly gone.
+TEST(ShippedArt, CrumblingBlocksStandOutFromTheBackdrop) {
+    const Sheet& sheet = shipped_sprites().sheet;
+    for (int frame : {23, 24, 25}) {
+        int backdrop = 0, drawn_in_backdrop_colours = 0;
+        for (int y = 0; y < kCellSize; ++y)
+            for (int x = 0; x < kCellSize; ++x) {
+                const int c = sheet.cell_pixel(frame, x, y);
+                backdrop += reads_as_backdrop(c);
+                drawn_in_backdrop_colours += c != 0 && reads_as_backdrop(c);
+            }
+        if (frame != 25) {
+            EXPECT_LE(backdrop * 4, kCellSize * kCellSize) << "block frame " << frame;
+        }
+        EXPECT_EQ(drawn_in_backdrop_colours, 0) << "block frame " << frame;
     }
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "facts/zones.h"
+#include "map_data.h"
 #include "room_source.h"
 
 namespace {
@@ -213,6 +215,83 @@ TEST(RoomSource, RoomsLandInTheirGridPlace) {
     place_room(room, -1, map);
     const std::string text = mountain_source(map);
     EXPECT_NE(text.find("const uint8_t kMountainMap[kMapBytes] = {"), std::string::npos);
+}
+
+// A zone's dressing fills empty cells only, never with anything solid, icy
+// or alive, and keeps out of the places where it would mislead: beside
+// spikes, in a platform's row, under a 2 x 2 object, over the summit's flag.
+TEST(RoomSource, DressingFillsOnlyEmptyCellsAndKeepsOutOfTheWay) {
+    std::vector<std::string> rows = open_rows();
+    rows[4] = "..........W.....";
+    rows[6] = "..=.............";
+    rows[7] = "################";
+    rows[10] = ".....^..........";
+    rows[11] = "################";
+    rows[12] = ".......G........";
+    rows[13] = "################";
+    for (int room : {2, 7, 12, 20, 30}) {
+        RoomTiles parsed, dressed;
+        std::string error;
+        ASSERT_TRUE(parse_room(source("map\n", rows), "t.txt", room, parsed, error)) << error;
+        dressed = parsed;
+        dress_room(dressed, room);
+        int changed = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const int before = parsed.tile[y][x], after = dressed.tile[y][x];
+                if (before == after) continue;
+                ++changed;
+                EXPECT_EQ(before, 0) << "room " << room << " cell " << x << "," << y;
+                const int flags = tile_flag_table[after];
+                const bool spike = after == 17 || after == 27 || after == 43 || after == 59;
+                EXPECT_TRUE((flags == 2 || flags == 4) && !spike && after != kTileMessage)
+                    << "room " << room << " placed tile " << after;
+                EXPECT_NE(y, 6) << "a platform's row";
+                EXPECT_FALSE(x >= 10 && x <= 11 && y >= 4 && y <= 5) << "under the breakable wall";
+                EXPECT_FALSE(y == 10 && (x == 4 || x == 6)) << "beside a spike";
+                EXPECT_FALSE(x == 7 && y < 12) << "over the flag";
+            }
+        EXPECT_GT(changed, 0) << "room " << room << " got no dressing";
+    }
+}
+
+TEST(RoomSource, RawRoomsAndTheTitleStayAsGiven) {
+    std::vector<std::string> rows = open_rows();
+    rows[15] = "################";
+    RoomTiles parsed, dressed;
+    std::string error;
+    ASSERT_TRUE(parse_room(source("map\n", rows), "t.txt", kTitleRoom, parsed, error)) << error;
+    dressed = parsed;
+    dress_room(dressed, kTitleRoom);
+    EXPECT_EQ(memcmp(parsed.tile, dressed.tile, sizeof parsed.tile), 0);
+    std::string raw = "raw\n";
+    for (int y = 0; y < 16; ++y) raw += y == 15 ? "32 33 33 33 33 33 33 33 33 33 33 33 33 33 33 34\n"
+                                                : "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+    ASSERT_TRUE(parse_room(raw, "t.txt", 3, parsed, error)) << error;
+    dressed = parsed;
+    dress_room(dressed, 3);
+    EXPECT_EQ(memcmp(parsed.tile, dressed.tile, sizeof parsed.tile), 0);
+}
+
+// Distant peaks stand only where the sky is open above them: under a roof a
+// row of them would read as teeth.
+TEST(RoomSource, DistantPeaksOnlyUnderOpenSky) {
+    std::vector<std::string> rows = open_rows();
+    rows[0] = "########........";
+    rows[14] = "################";
+    rows[15] = "################";
+    RoomTiles room;
+    std::string error;
+    ASSERT_TRUE(parse_room(source("map\n", rows), "t.txt", 26, room, error)) << error;
+    dress_room(room, 26);
+    int peaks = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            if (room.tile[y][x] == kTileDistantPeak) {
+                ++peaks;
+                EXPECT_GE(x, 8) << "under the roof at row " << y;
+            }
+    EXPECT_GE(peaks, 6);
 }
 
 }  // namespace

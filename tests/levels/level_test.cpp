@@ -2,8 +2,12 @@
 // rules every room must keep for the game to hold and play it.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
+
+#include "facts/zones.h"
 #include "map_data.h"
 
 namespace {
@@ -117,6 +121,42 @@ TEST(Mountain, EveryPlacedTileIsDrawnOrMakesAnObject) {
                 EXPECT_TRUE(f == 4 || (f & 2) || (f & 16))
                     << "room " << room << " cell " << x << "," << y << " holds tile " << t << ", which is never drawn";
             }
+}
+
+// Every room of a zone, room 0 aside (kept tile for tile), shows the
+// zone's own dressing, and any two zones' scenery (the share of each piece
+// among all the scenery cells they show) overlaps by at most a half: a
+// player tells the zones apart at a glance.
+TEST(Mountain, EachZoneDressesItsRoomsInItsOwnScenery) {
+    double count[kZoneCount][kTileCount] = {};
+    double total[kZoneCount] = {};
+    for (int room = 0; room <= kSummitRoom; ++room) {
+        const int zone = static_cast<int>(zone_of_room(room));
+        const ZoneLook& look = kZoneLooks[zone];
+        bool own = false;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const int t = room_tile(room, x, y);
+                const int f = tile_flag_table[t];
+                const bool spike = t == 17 || t == 27 || t == 43 || t == 59;
+                if ((f == 2 || f == 4) && !spike && !makes_object(t)) {
+                    count[zone][t] += 1;
+                    total[zone] += 1;
+                }
+                for (uint8_t d : look.on_ground) own = own || (d != 0 && t == d);
+                own = own || (look.hanging != 0 && t == look.hanging) || (look.distant_peaks && t == kTileDistantPeak);
+            }
+        if (room != 0) {
+            EXPECT_TRUE(own) << "room " << room << " shows nothing of " << look.name;
+        }
+    }
+    for (int a = 0; a < kZoneCount; ++a)
+        for (int b = a + 1; b < kZoneCount; ++b) {
+            double overlap = 0;
+            for (int t = 0; t < kTileCount; ++t)
+                overlap += std::min(count[a][t] / total[a], count[b][t] / total[b]);
+            EXPECT_LE(overlap, 0.5) << kZoneLooks[a].name << " and " << kZoneLooks[b].name;
+        }
 }
 
 TEST(Mountain, SummitHasASpawnAndAFlagUnderOpenSky) {

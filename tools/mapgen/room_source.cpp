@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "facts/tiles.h"
+#include "facts/zones.h"
 
 namespace {
 
@@ -91,6 +92,14 @@ void choose_terrain(const Material (&material)[kRoomCells][kRoomCells], int room
         }
 }
 
+// The zone's back wall: its first piece most, the others now and then.
+uint8_t back_wall_piece(Zone zone, int x, int y, int room) {
+    if (zone == Zone::Title) return kTileBackWall;
+    const ZoneLook& look = kZoneLooks[static_cast<int>(zone)];
+    const int pick = (x * 5 + y * 3 + room * 7) % 10;
+    return pick < 3 ? look.back_wall[1 + pick] : look.back_wall[0];
+}
+
 class Parser {
 public:
     Parser(const std::string& name, int room) : name_(name), room_(room) {
@@ -131,6 +140,7 @@ bool Parser::directive(const std::string& line, int number) {
         std::string extra;
         if (words >> extra) return fail(number, "unexpected text after '" + word + "'");
         mode_ = word == "map" ? Mode::Map : Mode::Raw;
+        tiles_.raw = mode_ == Mode::Raw;
         grid_line_ = number;
         return true;
     }
@@ -190,8 +200,7 @@ bool Parser::map_row(const std::string& line, int number) {
         } else if (c == kPlantSymbol) {
             tiles_.tile[y][x] = static_cast<uint8_t>(kTileFirstPlant + (x * 3 + y * 5 + room_) % kPlantKinds);
         } else if (c == kBackWallSymbol) {
-            const int pick = (x * 5 + y * 3 + room_ * 7) % 10;
-            tiles_.tile[y][x] = pick < 3 ? kBackWallVariants[pick] : kTileBackWall;
+            tiles_.tile[y][x] = back_wall_piece(zone_of_room(room_), x, y, room_);
         } else if (legend_tile(c) >= 0) {
             tiles_.tile[y][x] = static_cast<uint8_t>(legend_tile(c));
         } else if (custom_[static_cast<unsigned char>(c)] >= 0) {
@@ -276,6 +285,133 @@ bool parse_room(const std::string& text, const std::string& name, int room, Room
     return parser.run(text, out, error);
 }
 
+namespace {
+
+bool is_ground_tile(int t) {
+    if (t == kGroundInsideVariant) return true;
+    for (uint8_t piece : kGroundPiece)
+        if (piece == t) return true;
+    return false;
+}
+
+bool is_ice_tile(int t) {
+    for (uint8_t piece : kIcePiece)
+        if (piece == t) return true;
+    return false;
+}
+
+bool is_rock(int t) { return is_ground_tile(t) || is_ice_tile(t); }
+
+bool is_spike(int t) {
+    return t == kTileSpikeUp || t == kTileSpikeDown || t == kTileSpikeLeft || t == kTileSpikeRight;
+}
+
+// A place-varied number, so the same room always dresses the same way.
+int place_hash(int x, int y, int room, int salt) {
+    unsigned h = static_cast<unsigned>(x * 73 + y * 151 + room * 199 + salt * 31);
+    h ^= h >> 5;
+    h *= 2654435761u;
+    return static_cast<int>((h >> 16) & 0x7fff);
+}
+
+// Cells the dressing leaves alone: those that are not empty, the rows
+// platforms slide along (the terrain layer would cover them), the free
+// cells of 2 x 2 objects, beside spikes (they must read as spikes), and
+// the sky over the summit's flag.
+struct Keep {
+    bool cell[kRoomCells][kRoomCells] = {};
+};
+
+Keep cells_to_keep(const RoomTiles& room) {
+    Keep keep;
+    for (int y = 0; y < kRoomCells; ++y) {
+        bool platform_row = false;
+        for (int x = 0; x < kRoomCells; ++x) {
+            const int t = room.tile[y][x];
+            platform_row = platform_row || t == kTilePlatformLeft || t == kTilePlatformRight;
+        }
+        for (int x = 0; x < kRoomCells; ++x) {
+            const int t = room.tile[y][x];
+            if (t != kTileEmpty || platform_row) keep.cell[y][x] = true;
+            if (t == kTileFakeWall || t == kTileBigChest)
+                for (int dy = 0; dy <= 1; ++dy)
+                    for (int dx = 0; dx <= 1; ++dx)
+                        if (y + dy < kRoomCells && x + dx < kRoomCells) keep.cell[y + dy][x + dx] = true;
+            if (is_spike(t)) {
+                if (x > 0) keep.cell[y][x - 1] = true;
+                if (x + 1 < kRoomCells) keep.cell[y][x + 1] = true;
+            }
+            if (t == kTileFlag)
+                for (int above = 0; above < y; ++above) keep.cell[above][x] = true;
+        }
+    }
+    return keep;
+}
+
+uint8_t vary_plant(uint8_t t, int x, int y, int room) {
+    return t == kTileFirstPlant ? static_cast<uint8_t>(kTileFirstPlant + (x + y + room) % kPlantKinds) : t;
+}
+
+void dress_ground_and_ceilings(RoomTiles& room, Keep& keep, const ZoneLook& look, int number) {
+    for (int y = 0; y < kRoomCells; ++y)
+        for (int x = 0; x < kRoomCells; ++x) {
+            if (keep.cell[y][x]) continue;
+            const bool on_rock = y + 1 < kRoomCells && is_rock(room.tile[y + 1][x]);
+            const bool under_rock = y > 0 && is_rock(room.tile[y - 1][x]);
+            if (on_rock && look.ground_one_in > 0 && place_hash(x, y, number, 1) % look.ground_one_in == 0) {
+                const uint8_t t = look.on_ground[place_hash(x, y, number, 2) % 4];
+                if (t == kTileEmpty) continue;
+                room.tile[y][x] = vary_plant(t, x, y, number);
+                keep.cell[y][x] = true;
+                // Now and then a low fir grows into a pine two cells high.
+                if (t == kTilePineFoot && y > 0 && !keep.cell[y - 1][x] && place_hash(x, y, number, 3) % 2 == 0) {
+                    room.tile[y - 1][x] = kTilePineCrown;
+                    keep.cell[y - 1][x] = true;
+                }
+            } else if (under_rock && !on_rock && look.hanging_one_in > 0 &&
+                       place_hash(x, y, number, 4) % look.hanging_one_in == 0) {
+                room.tile[y][x] = look.hanging;
+                keep.cell[y][x] = true;
+            }
+        }
+}
+
+// Distant peaks along the room's horizon, only where the sky is open above
+// them (under an overhang they would read as a row of teeth): the lowest
+// row with a long run of such cells, each few peaks a cell higher or lower.
+void dress_distant_peaks(RoomTiles& room, Keep& keep, int number) {
+    int open_down_to[kRoomCells];  // the lowest row with nothing above it in the column
+    for (int x = 0; x < kRoomCells; ++x) {
+        int y = 0;
+        while (y < kRoomCells && !keep.cell[y][x]) ++y;
+        open_down_to[x] = y - 1;
+    }
+    int horizon = -1;
+    for (int y = 12; y >= 3 && horizon < 0; --y) {
+        int open = 0;
+        for (int x = 0; x < kRoomCells; ++x) open += open_down_to[x] >= y;
+        if (open >= 6) horizon = y;
+    }
+    if (horizon < 0) return;
+    for (int x = 0; x < kRoomCells; ++x) {
+        const int y = horizon - (place_hash(x / 3, 0, number, 5) % 2);
+        if (open_down_to[x] < y) continue;
+        room.tile[y][x] = kTileDistantPeak;
+        keep.cell[y][x] = true;
+    }
+}
+
+}  // namespace
+
+void dress_room(RoomTiles& room, int number) {
+    const Zone zone = zone_of_room(number);
+    if (room.raw || zone == Zone::Title) return;
+    const ZoneLook& look = kZoneLooks[static_cast<int>(zone)];
+    Keep keep = cells_to_keep(room);
+    dress_ground_and_ceilings(room, keep, look, number);
+    if (look.distant_peaks) dress_distant_peaks(room, keep, number);
+}
+
 void place_room(const RoomTiles& room, int number, uint8_t (&map)[kMountainBytes]) {
     if (number < 0 || number >= kRoomCount) return;
     const int left = (number % kRoomsAcross) * kRoomCells;
@@ -299,6 +435,7 @@ bool build_mountain(const std::string& levels_dir, uint8_t (&map)[kMountainBytes
         text << in.rdbuf();
         RoomTiles room;
         if (!parse_room(text.str(), path, n, room, error)) return false;
+        dress_room(room, n);
         place_room(room, n, map);
     }
     return true;

@@ -35,6 +35,7 @@ struct RoomWaypoints {
 struct RoomTiles {
     uint8_t tile[kRoomCells][kRoomCells] = {};  // [row][column]
     RoomWaypoints waypoints;
+    bool raw = false;  // given tile for tile: kept exactly, never dressed
 };
 
 // Parses one room source. `name` prefixes every error ("room_03.txt:7: ...").
@@ -42,6 +43,12 @@ struct RoomTiles {
 // the reason in `error`; `out` is then left unspecified.
 bool parse_room(const std::string& text, const std::string& name, int room, RoomTiles& out,
                 std::string& error);
+
+// Dresses a room drawn as a map with its zone's look: the zone's back wall
+// pieces, what stands on its rock and hangs under it, distant peaks. Only
+// empty cells change, and only to cells that are neither solid nor ice nor
+// objects, so the game plays the room the same. Raw rooms stay as given.
+void dress_room(RoomTiles& room, int number);
 
 // Reads levels/room_00.txt .. room_31.txt into the 128 x 64 map.
 bool build_mountain(const std::string& levels_dir, uint8_t (&map)[kMountainBytes], std::string& error);
