@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # tarnhold-studio as a person uses it, under a virtual X display with real
-# key presses: record, save a slot, play on, load it (the movie cut and the
-# rerecord counted), step frame by frame, quit; then the written movie gives
-# the studio's hash in tarnhold-tas replay, its picture is the frame the
-# studio showed, tarnhold plays it, and the studio plays it back read-only
-# with the slot read from its file.
+# key presses and mouse clicks: record, save a slot, play on, load it (the
+# movie cut and the rerecord counted), step frame by frame, quit; then the
+# written movie gives the studio's hash in tarnhold-tas replay, its picture
+# is the frame the studio showed, tarnhold plays it, and the studio plays it
+# back read-only with the slot read from its file. A button painted on the
+# piano roll at an earlier frame changes the picture at the cursor, and the
+# saved movie passes replay --check with the studio's hash. A movie that
+# cannot be written is refused at start; fast forward while recording adds
+# no frame.
 #
 #   end_to_end.sh STUDIO TARNHOLD-TAS TARNHOLD WORK-DIR
 #
@@ -29,6 +33,9 @@ start() {
     launch "$dir" "$name.out" "$name.err" "$title" "$program" "$@"
 }
 
+# differ A B: two pictures differ in some pixel.
+differ() { ! same_pixels "$1" "$2" >/dev/null; }
+
 # same_pixels A B [MOST]: two pictures (or crops) differ in at most MOST
 # pixels (default none).
 same_pixels() {
@@ -42,8 +49,13 @@ rm -rf "$dir"
 mkdir -p "$dir"
 [ -d "$data_dir" ] && cp -r "$data_dir" "$dir/data"
 
+# --- A movie that cannot be written is refused before any window ----------
+(cd "$dir" && timeout 20 "$studio" /nonexistent_dir/x.txt >"$dir/refused.out" 2>"$dir/refused.err")
+check "an unwritable movie path is refused with status 2" test $? -eq 2
+check "and says why" grep -q "could not be written to /nonexistent_dir/x.txt" "$dir/refused.err"
+
 # --- Record, save, play on, load, step, quit -------------------------------
-if start "$dir" record "$studio" run.txt; then
+if start "$dir" record "$studio" --run run.txt; then
     check "a new movie is recorded" grep -qx "recording run.txt" "$dir/record.out"
     # The 80 frames of lead-in, then the climber's arrival in room 0.
     sleep 4.5
@@ -171,6 +183,58 @@ if [ -f "$dir/run.txt" ] && [ -n "${frames:-}" ]; then
         check "the read-only studio quits with 0" test "$status" -eq 0
         check "quitting read-only writes nothing" cmp -s "$dir/run.txt" "$dir/before.txt"
         check "quitting read-only prints no write" test -z "$(grep 'movie written' "$dir/play.out")"
+    fi
+fi
+
+# --- Paused at frame 0; fast forward while recording adds no frame ---------
+if start "$dir" ff "$studio" ff.txt; then
+    check "a new movie starts paused at frame 0" grep -qx "paused at frame 0" "$dir/ff.out"
+    xdotool keydown Tab
+    sleep 1.5
+    xdotool keyup Tab
+    check "fast forward while recording stops at the movie's end" \
+        wait_line "$dir/ff.out" "^fast forward stops at the movie's end \(frame 80\) while recording$"
+    xdotool key Delete
+    finish
+    check "the movie has no frame past the lead-in" grep -qx "movie written: ff.txt frames 80 rerecords 0 hash [0-9a-f]*" "$dir/ff.out"
+fi
+
+# --- The piano roll: paint a jump ten frames back ---------------------------
+# The roll's rows are 12 window pixels, right of the panel (x 768 on); row
+# 0 is the header; at the movie's end the cursor's row is the 14th.
+if [ -f "$dir/run.txt" ] && [ -n "${frames:-}" ]; then
+    cp "$dir/run.txt" "$dir/edit.txt"
+    rm -f "$dir"/edit.txt.slot*
+    if start "$dir" edit "$studio" edit.txt; then
+        xdotool key g
+        for digit in $(echo "$frames" | grep -o .); do xdotool key "$digit"; done
+        xdotool key Return
+        check "G goes to the movie's end" wait_line "$dir/edit.out" "^at frame $frames$"
+        sleep 0.3
+        import -window "$win" "$dir/edit-before.png"
+        painted=$((frames - 10))
+        row=$((14 - 10))
+        xdotool mousemove --window "$win" $((768 + (30 + 4 * 14 + 6) * 2)) $(((row * 6 + 3) * 2)) click 1
+        check "a click on the roll paints the jump on frame $painted" wait_line "$dir/edit.out" "^painted on, rerecords 2$"
+        sleep 0.3
+        import -window "$win" "$dir/edit-after.png"
+        convert "$dir/edit-before.png" -crop 512x512+0+0 +repage "$dir/edit-before-game.png"
+        convert "$dir/edit-after.png" -crop 512x512+0+0 +repage "$dir/edit-after-game.png"
+        check "the picture at the cursor changed" differ "$dir/edit-before-game.png" "$dir/edit-after-game.png"
+        xdotool key ctrl+s
+        check "Ctrl+S writes the edited movie" \
+            wait_line "$dir/edit.out" "^movie written: edit.txt frames $frames rerecords 2 hash [0-9a-f]{16}$"
+        edited_hash=$(sed -n "s/^movie written: edit.txt frames $frames rerecords 2 hash \([0-9a-f]*\)$/\1/p" "$dir/edit.out")
+        xdotool key Delete
+        finish
+        check "the edit session quits with 0" test "$status" -eq 0
+        "$tas" replay --check "$dir/edit.txt" >"$dir/edit-replay.txt" 2>&1
+        check "replay --check passes the edited movie" test $? -eq 0
+        check "with the studio's hash" grep -qx "hash    $edited_hash" "$dir/edit-replay.txt"
+        word=$(grep -oE '^[0-9]+' <(tr ',' '\n' <"$dir/edit.txt") | sed -n "$((painted - 80 + 1))p")
+        check "the word of frame $painted holds the jump ($word)" test $((word & 16)) -eq 16
+        (cd "$dir" && "$tas" render edit.txt --png $((frames - 1)) --scale 4 --out edited >/dev/null 2>&1)
+        check "the studio showed the edited run's frame" same_pixels "$dir/edit-after-game.png" "$dir/edited-$((frames - 1)).png"
     fi
 fi
 

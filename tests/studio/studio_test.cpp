@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <memory>
 #include <string>
@@ -76,6 +77,16 @@ protected:
         Torvane_VC_set_call_func(host_call);
         return r;
     }
+    // The state hash after the first `frames` frames of a movie's words.
+    static uint64_t replay_hash(const Movie& m, long frames) {
+        tas::PlaybackFile file;
+        file.words = m.words;
+        tas::ReplayOptions options;
+        options.frames = frames;
+        const uint64_t hash = tas::run_replay(file, options).hash;
+        Torvane_VC_set_call_func(host_call);
+        return hash;
+    }
     static std::string hash_line(uint64_t hash) {
         char buf[40];
         snprintf(buf, sizeof buf, "# hash: %016llx\n", static_cast<unsigned long long>(hash));
@@ -138,6 +149,68 @@ TEST_F(StudioTest, ReadOnlyPlaysTheMovieAndStopsAtItsEnd) {
     EXPECT_TRUE(s.movie_ended());
     EXPECT_FALSE(s.changed());
     EXPECT_EQ(tas::state_hash(game_state().data()), replay(text).hash);
+}
+
+TEST_F(StudioTest, AnEditBeforeTheCursorShowsTheEditedRunAndSeekingAgrees) {
+    Movie movie;
+    for (int i = 0; i < 400; ++i) movie.words.push_back(i % 50 < 30 ? kRight : kLeft | (i % 7 == 0 ? kJump : 0));
+    Studio& s = make(movie, Mode::ReadOnly);
+    run(s, 420, 0);
+    const uint64_t before = tas::state_hash(game_state().data());
+
+    const struct {
+        const char* what;
+        std::function<long(Editor&)> edit;
+    } edits[] = {
+        {"a jump painted on frame 130", [](Editor& e) { return e.paint(130, 4, true); }},
+        {"three frames inserted at 200", [](Editor& e) { return e.insert(200, 3, kDash); }},
+        {"frames 300 to 309 deleted", [](Editor& e) { return e.erase(300, 309); }},
+        {"the first undone", [](Editor& e) { return e.undo(); }},
+        {"a dash on the cursor's own frame, after it", [](Editor& e) { return e.paint(420, 5, true); }},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.what);
+        const long at = s.frame();
+        s.words_changed(e.edit(s.editor()));
+        EXPECT_EQ(s.frame(), at) << "the cursor stays where it was";
+        EXPECT_EQ(tas::state_hash(game_state().data()), replay_hash(s.movie(), at));
+    }
+    EXPECT_NE(tas::state_hash(game_state().data()), before);
+
+    // Seeking back, forward past the kept states, and to power-on.
+    for (long to : {250L, 251L, 90L, 470L, 0L, 300L}) {
+        s.seek(to);
+        EXPECT_EQ(s.frame(), to);
+        EXPECT_EQ(tas::state_hash(game_state().data()), replay_hash(s.movie(), to)) << "frame " << to;
+    }
+    EXPECT_LE(s.greenzone().bytes(), GreenzoneRules{}.budget_bytes);
+    EXPECT_TRUE(s.greenzone().has(270)) << "every 30th frame is kept";
+    EXPECT_TRUE(s.greenzone().has(299)) << "every frame near the cursor is kept";
+}
+
+TEST_F(StudioTest, FastForwardWhileRecordingRunsOnlyTheMoviesFrames) {
+    Movie movie;
+    movie.words.assign(50, kRight);
+    Studio& s = make(movie, Mode::ReadOnly);
+    run(s, 100, 0);
+    s.set_mode(Mode::Recording);
+    EXPECT_EQ(s.rerecords(), 1) << "the cut counts";
+    EXPECT_EQ(s.movie().words.size(), 20u);
+    ASSERT_EQ(s.editor().undo(), 100);
+    s.words_changed(100);
+    EXPECT_EQ(s.movie().words.size(), 50u) << "and can be undone";
+    while (s.advance_in_movie()) {
+    }
+    EXPECT_EQ(s.frame(), 130);
+    EXPECT_EQ(s.movie().words, movie.words) << "fast forward recorded nothing";
+
+    // Recording inside the movie cuts it there, and that counts too.
+    s.seek(110);
+    ASSERT_TRUE(s.advance(kLeft));
+    EXPECT_EQ(s.movie().words.size(), 31u);
+    EXPECT_EQ(s.rerecords(), 2);
+    ASSERT_TRUE(s.advance(kLeft));
+    EXPECT_EQ(s.rerecords(), 2) << "recording at the end cuts nothing";
 }
 
 TEST_F(StudioTest, ReadOnlyRefusesAStateOffTheTimeline) {

@@ -2,12 +2,14 @@
 // with ten savestate slots and a panel of what the game holds.
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <errno.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "audio.h"
 #include "console.h"
 #include "console_sdl.h"
+#include "facts/playback.h"
 #include "frame_pacing.h"
 #include "host.h"
 #include "hotkeys.h"
@@ -24,6 +27,7 @@
 #include "log.h"
 #include "overlay.h"
 #include "panel.h"
+#include "roll.h"
 #include "studio.h"
 #include "torvane.h"
 
@@ -38,7 +42,8 @@ constexpr Build kBuild = Build::Plain;
 #endif
 
 constexpr int kGameSide = 512;
-constexpr int kWindowWidth = kGameSide + kPanelWidth;
+constexpr int kRollLeft = kGameSide + kPanelWidth;
+constexpr int kWindowWidth = kRollLeft + kRollWidth;
 constexpr int kNoticeFrames = 60;
 // Holding frame advance: one frame at once, then one per shown frame after
 // this many.
@@ -48,15 +53,49 @@ constexpr Uint32 kFastSliceMs = 30;
 constexpr int kSlowest = 8;
 
 const char kHelp[] =
-    "usage: tarnhold-studio [--author NAME] [MOVIE]\n"
+    "usage: tarnhold-studio [--author NAME] [--run] [--greenzone-mb N] [MOVIE]\n"
     "\n"
     "Records a movie (an input playback file) while you play, or plays one\n"
-    "read-only, frame by frame, with ten savestate slots. Without MOVIE a new\n"
-    "movie-N.txt is recorded in the working directory; a MOVIE that does not\n"
-    "exist yet is recorded there; one that exists is played read-only.\n"
-    "The movie is written (atomically) on Ctrl+S and on quitting, and each\n"
-    "saved slot goes to MOVIE.slotN beside it. tarnhold-studio-anchored is the\n"
-    "build whose balloons hang still. The keys are in tools/studio/README.md.\n";
+    "read-only, frame by frame, with ten savestate slots and a piano roll of\n"
+    "the movie's words to edit. Without MOVIE a new movie-N.txt is recorded in\n"
+    "the working directory; a MOVIE that does not exist yet is recorded there;\n"
+    "one that exists is played read-only (its trailer's frames and hash are\n"
+    "checked). The studio starts paused at frame 0. The movie is written\n"
+    "(atomically) on Ctrl+S and on quitting; a MOVIE that cannot be written is\n"
+    "refused at start (status 2), and when writing fails later the movie goes\n"
+    "to a new rescued-movie-N.txt in the working directory. Each saved slot\n"
+    "goes to MOVIE.slotN beside it. tarnhold-studio-anchored is the build\n"
+    "whose balloons hang still.\n"
+    "\n"
+    "options:\n"
+    "  --author NAME     the movie's author line\n"
+    "  --run             start running instead of paused\n"
+    "  --greenzone-mb N  memory for the states kept along the movie (default 64)\n"
+    "  --help            this text\n"
+    "\n"
+    "keys:\n"
+    "  arrows, Z C N, X V   the game's buttons; Ctrl + one latches it\n"
+    "  Backspace            release every latched button\n"
+    "  Space, Escape        pause / run        F  one frame (held: repeats)\n"
+    "  - / =                slower / faster    Tab (held)  fast forward\n"
+    "  G, digits, Enter     go to that frame (back too, from the greenzone)\n"
+    "  R                    read-only / recording (recording cuts the movie here)\n"
+    "  Shift + 0-9, 0-9     save / load a slot\n"
+    "  H  hitboxes   E  screen shake   F11  full screen   Ctrl+S  write the movie\n"
+    "  Delete, closing the window   quit (writing the movie when it changed)\n"
+    "piano roll (right of the panel; rows are frames, columns L R U D J X):\n"
+    "  click a button cell  press or release it there; drag to paint down the rows\n"
+    "  click a frame number go to that frame and select it; Shift+click selects\n"
+    "                       from there to here\n"
+    "  mouse wheel, PageUp/PageDown   scroll the roll\n"
+    "  F1-F6                toggle L R U D J X on the selected frames\n"
+    "  Insert               insert blank frames before the selection\n"
+    "  Shift+Delete         delete the selected frames\n"
+    "  Ctrl+Insert          copy the selected frames\n"
+    "  Shift+Insert         paste them before the selection\n"
+    "  Ctrl+U / Ctrl+Y      undo / redo an edit\n"
+    "Every edit runs the game again from the nearest kept state, so the picture\n"
+    "is the edited run's; every edit and every cut counts a rerecord.\n";
 
 struct App {
     SDL_Window* window = nullptr;
@@ -69,12 +108,14 @@ struct App {
     Host host;  // input, audio, the full-screen switch and the pacing
     Console top;
     Console bottom;
+    Console roll_top;
+    Console roll_bottom;
     std::unique_ptr<Studio> studio;
     std::vector<uint8_t> state;
     std::string movie_path;
 
     bool quit = false;
-    bool paused = false;
+    bool paused = true;
     bool fast = false;
     bool muted = false;
     bool hitboxes = false;
@@ -91,6 +132,18 @@ struct App {
     std::string notice;
     int notice_frames = 0;
     Uint32 last_frame_ticks = 0;
+
+    // The piano roll: its first row, the selection, a stroke of the mouse.
+    long roll_row = 0;
+    long roll_scrolled_at = -1;  // the cursor's frame when the roll was scrolled by hand
+    long select_first = -1, select_last = -1, select_anchor = -1;
+    bool stroke = false;
+    int stroke_button = 0;
+    bool stroke_on = false;
+    long stroke_frame = -1;
+    bool stroke_changed = false;
+    std::vector<uint16_t> clipboard;
+    bool fast_end_told = false;  // fast forward reached the end while recording
 };
 
 [[noreturn]] void fatal(const char* what) {
@@ -117,11 +170,32 @@ SDL_Surface* picture_surface(int w, int h) {
     return SDL_CreateRGBSurface(0, w, h, 32, 0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000);
 }
 
-// A square of the panel, right of the game in the window's picture.
-PixelBuffer panel_view(SDL_Surface* frame, int top) {
+// A square of the panel or the roll, right of the game in the window's
+// picture.
+PixelBuffer panel_view(SDL_Surface* frame, int top, int left = kGameSide) {
     PixelBuffer whole = surface_pixels(frame);
-    return PixelBuffer{whole.pixels + static_cast<ptrdiff_t>(top) * whole.pitch + kGameSide * 4, kPanelWidth,
-                       kPanelWidth, whole.pitch};
+    return PixelBuffer{whole.pixels + static_cast<ptrdiff_t>(top) * whole.pitch + left * 4, kPanelWidth, kPanelWidth,
+                       whole.pitch};
+}
+
+RollView roll_view(App& a) {
+    Studio& s = *a.studio;
+    if (s.frame() != a.roll_scrolled_at) {
+        a.roll_scrolled_at = -1;
+        a.roll_row = roll_follow(a.roll_row, s.frame());
+    }
+    RollView v;
+    v.top = a.roll_row;
+    v.cursor = s.frame();
+    v.end = s.movie().end_frame();
+    v.lead_in = kPlaybackLeadFrames;
+    v.select_first = a.select_first;
+    v.select_last = a.select_last;
+    const Movie& m = s.movie();
+    v.word_at = [&m](long f) { return m.word_for_frame(f); };
+    const Greenzone& g = s.greenzone();
+    v.kept = [&g](long f) { return g.has(f); };
+    return v;
 }
 
 void compose(App& a) {
@@ -143,6 +217,7 @@ void compose(App& a) {
     st.notice = a.notice_frames > 0 ? a.notice : "";
     st.hitboxes = a.hitboxes;
     draw_panel(a.top, a.bottom, panel_lines(*a.studio, a.state.data(), st));
+    draw_roll(a.roll_top, a.roll_bottom, roll_view(a));
 }
 
 void present(App& a) {
@@ -184,9 +259,32 @@ std::string fresh_movie_path() {
     }
 }
 
+// A file beside the movie can be made (and removed again): the movie is
+// written beside itself and renamed over it.
+bool can_write_movie(const std::string& path, std::string& why) {
+    const std::string probe = path + ".writing";
+    FILE* f = fopen(probe.c_str(), "wb");
+    if (f == nullptr) {
+        why = strerror(errno);
+        return false;
+    }
+    fclose(f);
+    remove(probe.c_str());
+    return true;
+}
+
+std::string rescue_movie_path() {
+    for (int n = 1;; ++n) {
+        const std::string path = "rescued-movie-" + std::to_string(n) + ".txt";
+        if (!file_exists(path)) return path;
+    }
+}
+
 struct Arguments {
     std::string movie;
     std::string author;
+    bool run = false;
+    long greenzone_mb = 64;
 };
 
 Arguments parse_arguments(int argc, char** argv) {
@@ -198,6 +296,15 @@ Arguments parse_arguments(int argc, char** argv) {
             exit(0);
         } else if (strcmp(a, "--author") == 0 && i + 1 < argc) {
             args.author = argv[++i];
+        } else if (strcmp(a, "--run") == 0) {
+            args.run = true;
+        } else if (strcmp(a, "--greenzone-mb") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            args.greenzone_mb = strtol(argv[++i], &end, 10);
+            if (*end != '\0' || args.greenzone_mb < 1 || args.greenzone_mb > 65536) {
+                log_error("tarnhold-studio: --greenzone-mb needs a whole number from 1 to 65536\n");
+                exit(2);
+            }
         } else if (a[0] == '-' && a[1] != '\0') {
             log_error("tarnhold-studio: unknown option '%s'\n%s", a, kHelp);
             exit(2);
@@ -231,6 +338,13 @@ Movie open_movie(App& a, const Arguments& args, Mode& mode) {
         }
         mode = Mode::ReadOnly;
     }
+    std::string why;
+    if (!can_write_movie(a.movie_path, why)) {
+        log_error("tarnhold-studio: the movie could not be written to %s (%s); name one in a folder that exists and "
+                  "can be written\n",
+                  a.movie_path.c_str(), why.c_str());
+        exit(2);
+    }
     if (!args.author.empty()) {
         movie.info.author = args.author;
     } else if (movie.info.author.empty()) {
@@ -251,8 +365,24 @@ void read_slot_files(App& a) {
             a.studio->put_slot(n, std::move(slot));
         } else {
             log_error("tarnhold-studio: %s; slot %d left empty\n", error.c_str(), n);
+            notify(a, "slot %d is damaged and left empty: %s", n, error.c_str());
         }
     }
+}
+
+// A movie's trailer against its words: the frames they drive and the hash
+// they end with.
+void check_trailer(App& a) {
+    const Movie& m = a.studio->movie();
+    if (m.info.frames < 0 && m.info.hash.empty()) return;
+    const std::string hash = tas::hash_text(a.studio->final_hash());
+    const bool frames_ok = m.info.frames < 0 || m.info.frames == m.end_frame();
+    const bool hash_ok = m.info.hash.empty() || m.info.hash == hash;
+    if (frames_ok && hash_ok) return;
+    log_error("tarnhold-studio: %s: its trailer says %ld frames, hash %s; the words give %ld frames, hash %s\n",
+              a.movie_path.c_str(), m.info.frames, m.info.hash.c_str(), m.end_frame(), hash.c_str());
+    notify(a, "the trailer does not match the words: it says %ld frames hash %s, they give %ld frames hash %s",
+           m.info.frames, m.info.hash.c_str(), m.end_frame(), hash.c_str());
 }
 
 void start_up(App& a, int argc, char** argv) {
@@ -266,19 +396,28 @@ void start_up(App& a, int argc, char** argv) {
     console_install(&a.console);
     console_init(a.top, panel_view(a.frame_image, 0));
     console_init(a.bottom, panel_view(a.frame_image, kPanelWidth));
+    console_init(a.roll_top, panel_view(a.frame_image, 0, kRollLeft));
+    console_init(a.roll_bottom, panel_view(a.frame_image, kPanelWidth, kRollLeft));
     load_assets(a.console, a.sheets, a.host.audio, present_loading, &a);
     a.top.font_sheet = a.bottom.font_sheet = a.console.font_sheet;
+    a.roll_top.font_sheet = a.roll_bottom.font_sheet = a.console.font_sheet;
     Torvane_VC_set_call_func(host_call);
     a.state.resize(Torvane_VC_state_size());
     a.host.reset_image.take();
-    a.studio.reset(new Studio(a.console, a.host, a.host.reset_image, kBuild, std::move(movie), mode));
+    GreenzoneRules rules;
+    rules.budget_bytes = static_cast<size_t>(args.greenzone_mb) << 20;
+    a.studio.reset(new Studio(a.console, a.host, a.host.reset_image, kBuild, std::move(movie), mode, rules));
     a.studio->power_on();
     read_slot_files(a);
+    if (mode == Mode::ReadOnly) check_trailer(a);
+    a.paused = !args.run;
+    if (a.paused) audio_pause();
     if (mode == Mode::ReadOnly) {
         printf("playing %s read-only, %ld frames\n", a.movie_path.c_str(), a.studio->movie().end_frame());
     } else {
         printf("recording %s\n", a.movie_path.c_str());
     }
+    printf("%s at frame 0\n", a.paused ? "paused" : "running");
     puts("ready");
     fflush(stdout);
 }
@@ -299,9 +438,22 @@ bool write_movie(App& a) {
     const std::string text = a.studio->movie_text();
     std::string error;
     if (!write_file_atomically(a.movie_path, text.data(), text.size(), error)) {
-        log_error("tarnhold-studio: cannot write the movie: %s\n", error.c_str());
-        notify(a, "movie not written");
-        return false;
+        // Never lost: a new file in the working directory takes it, and
+        // later writes go there too.
+        const std::string rescue = rescue_movie_path();
+        std::string again;
+        if (!write_file_atomically(rescue, text.data(), text.size(), again)) {
+            log_error("tarnhold-studio: cannot write the movie: %s; nor to %s: %s\n", error.c_str(), rescue.c_str(),
+                      again.c_str());
+            notify(a, "movie not written: %s", error.c_str());
+            return false;
+        }
+        log_error("tarnhold-studio: cannot write the movie: %s; it was written to %s instead\n", error.c_str(),
+                  rescue.c_str());
+        a.movie_path = rescue;
+        a.studio->mark_written();
+        notify(a, "movie could not be written there; written to %s instead", rescue.c_str());
+        return true;
     }
     a.studio->mark_written();
     const size_t hash_at = text.find("# hash: ");
@@ -349,15 +501,138 @@ void toggle_mode(App& a) {
 void start_run_to(App& a, long target) {
     Studio& s = *a.studio;
     if (s.mode() == Mode::ReadOnly && target > s.movie().end_frame()) target = s.movie().end_frame();
-    if (target < s.frame()) {
-        if (s.mode() == Mode::Recording) {
-            notify(a, "frame %ld is behind; load a slot or switch to read-only", target);
+    // Going past the movie's end while recording would record the keys
+    // held, so it stops there, as fast forward does.
+    if (target > s.movie().end_frame()) target = s.movie().end_frame();
+    s.seek(target);
+    set_paused(a, true);
+    notify(a, "at frame %ld", s.frame());
+}
+
+// ---- the piano roll ----------------------------------------------------------
+
+// The selected frames, or the cursor's frame when none are.
+void selection(const App& a, long* first, long* last) {
+    if (a.select_first >= 0) {
+        *first = a.select_first;
+        *last = a.select_last;
+    } else {
+        *first = *last = a.studio->frame();
+    }
+}
+
+// An edit made: the game runs again from the nearest kept state, and the
+// edit counts a rerecord.
+void edited(App& a, long changed, const char* what) {
+    if (changed == kUnchanged) {
+        notify(a, "%s: nothing changed (the lead-in's 80 frames are fixed)", what);
+        return;
+    }
+    a.studio->count_rerecord();
+    a.studio->words_changed(changed);
+    notify(a, "%s from frame %ld, rerecords %ld", what, changed, a.studio->rerecords());
+}
+
+void roll_click(App& a, int x, int y, bool shift) {
+    const RollPoint p = roll_point(roll_view(a), x - kRollLeft, y);
+    if (p.frame < 0) return;
+    if (p.button < 0) {
+        if (shift && a.select_anchor >= 0) {
+            a.select_first = std::min(a.select_anchor, p.frame);
+            a.select_last = std::max(a.select_anchor, p.frame);
             return;
         }
-        s.power_on();
+        a.select_anchor = a.select_first = a.select_last = p.frame;
+        start_run_to(a, p.frame);
+        return;
     }
-    a.run_to = target;
-    notify(a, "running to frame %ld", target);
+    const bool on = (a.studio->movie().word_for_frame(p.frame) >> p.button & 1) == 0 || p.frame >= a.studio->movie().end_frame();
+    a.stroke = true;
+    a.stroke_button = p.button;
+    a.stroke_on = on;
+    a.stroke_frame = p.frame;
+    a.stroke_changed = false;
+    a.studio->editor().begin_group();
+    const long changed = a.studio->editor().paint(p.frame, p.button, on);
+    if (changed != kUnchanged) {
+        a.stroke_changed = true;
+        a.studio->words_changed(changed);
+    }
+}
+
+void roll_drag(App& a, int x, int y) {
+    if (!a.stroke) return;
+    const RollPoint p = roll_point(roll_view(a), x - kRollLeft, std::max(0, std::min(y, 2 * kPanelWidth - 1)));
+    if (p.frame < 0 || p.frame == a.stroke_frame) return;
+    // A fast drag skips rows: every row between is painted too.
+    const long step = p.frame > a.stroke_frame ? 1 : -1;
+    long first_changed = kUnchanged;
+    for (long f = a.stroke_frame + step;; f += step) {
+        const long changed = a.studio->editor().paint(f, a.stroke_button, a.stroke_on);
+        if (changed != kUnchanged && (first_changed == kUnchanged || changed < first_changed)) first_changed = changed;
+        if (f == p.frame) break;
+    }
+    a.stroke_frame = p.frame;
+    if (first_changed != kUnchanged) {
+        a.stroke_changed = true;
+        a.studio->words_changed(first_changed);
+    }
+}
+
+void roll_release(App& a) {
+    if (!a.stroke) return;
+    a.stroke = false;
+    a.studio->editor().end_group();
+    if (a.stroke_changed) {
+        a.studio->count_rerecord();
+        notify(a, "painted %s, rerecords %ld", a.stroke_on ? "on" : "off", a.studio->rerecords());
+    }
+}
+
+void roll_scroll(App& a, long rows) {
+    a.roll_row = std::max(0L, a.roll_row + rows);
+    a.roll_scrolled_at = a.studio->frame();
+}
+
+// The roll's keys; true when the key was one of them.
+bool handle_roll_key(App& a, SDL_Scancode key, bool shift, bool ctrl) {
+    long first, last;
+    selection(a, &first, &last);
+    Editor& e = a.studio->editor();
+    if (key >= SDL_SCANCODE_F1 && key <= SDL_SCANCODE_F6 && !shift && !ctrl) {
+        static const char* const kNames[] = {"left", "right", "up", "down", "jump", "dash"};
+        const int b = key - SDL_SCANCODE_F1;
+        edited(a, e.toggle(first, last, b), kNames[b]);
+        return true;
+    }
+    switch (key) {
+        case SDL_SCANCODE_INSERT:
+            if (ctrl) {
+                a.clipboard = e.copy(first, last);
+                notify(a, "copied %zu frames", a.clipboard.size());
+            } else if (shift) {
+                edited(a, e.paste(first, a.clipboard), "pasted");
+            } else {
+                edited(a, e.insert(first, last - first + 1), "inserted");
+            }
+            return true;
+        case SDL_SCANCODE_DELETE:
+            if (!shift) return false;
+            edited(a, e.erase(first, last), "deleted");
+            a.select_first = a.select_last = -1;
+            return true;
+        case SDL_SCANCODE_U:
+            if (!ctrl) return false;
+            edited(a, e.undo(), "undone");
+            return true;
+        case SDL_SCANCODE_Y:
+            if (!ctrl) return false;
+            edited(a, e.redo(), "redone");
+            return true;
+        case SDL_SCANCODE_PAGEUP: roll_scroll(a, -kRollFrameRows / 2); return true;
+        case SDL_SCANCODE_PAGEDOWN: roll_scroll(a, kRollFrameRows / 2); return true;
+        default: return false;
+    }
 }
 
 // Ctrl with a game key latches or releases that button.
@@ -400,6 +675,7 @@ void handle_key(App& a, SDL_Scancode key, SDL_Keymod mods) {
     }
     const bool shift = (mods & KMOD_SHIFT) != 0;
     const bool ctrl = (mods & KMOD_CTRL) != 0;
+    if (handle_roll_key(a, key, shift, ctrl)) return;
     const int slot = slot_of(key);
     if (slot >= 0) {
         if (shift) {
@@ -464,6 +740,14 @@ void drain_events(App& a) {
             a.quit = true;
         } else if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
             handle_key(a, event.key.keysym.scancode, static_cast<SDL_Keymod>(event.key.keysym.mod));
+        } else if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
+            roll_click(a, event.button.x, event.button.y, (SDL_GetModState() & KMOD_SHIFT) != 0);
+        } else if (event.type == SDL_MOUSEMOTION && (event.motion.state & SDL_BUTTON_LMASK) != 0) {
+            roll_drag(a, event.motion.x, event.motion.y);
+        } else if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT) {
+            roll_release(a);
+        } else if (event.type == SDL_MOUSEWHEEL) {
+            roll_scroll(a, -3L * event.wheel.y);
         }
     }
 }
@@ -503,6 +787,24 @@ void run_game_frames(App& a, const Uint8* keys, int numkeys) {
         a.advance_requests = 0;
         return;
     }
+    // Held, Tab runs fast whether paused or not.
+    if (a.fast) {
+        const Uint32 start = SDL_GetTicks();
+        if (a.studio->mode() == Mode::Recording) {
+            // Only through the frames the movie has: nothing is recorded.
+            while (SDL_GetTicks() - start < kFastSliceMs && a.studio->advance_in_movie()) {
+            }
+            if (a.studio->frame() >= a.studio->movie().end_frame() && !a.fast_end_told) {
+                a.fast_end_told = true;
+                set_paused(a, true);
+                notify(a, "fast forward stops at the movie's end (frame %ld) while recording", a.studio->frame());
+            }
+            return;
+        }
+        while (SDL_GetTicks() - start < kFastSliceMs && run_one(a)) {
+        }
+        return;
+    }
     if (a.paused) {
         for (; a.advance_requests > 0; --a.advance_requests) {
             if (!run_one(a)) a.advance_requests = 1;
@@ -511,12 +813,6 @@ void run_game_frames(App& a, const Uint8* keys, int numkeys) {
         return;
     }
     a.advance_requests = 0;
-    if (a.fast) {
-        const Uint32 start = SDL_GetTicks();
-        while (SDL_GetTicks() - start < kFastSliceMs && run_one(a)) {
-        }
-        return;
-    }
     a.slow_tick = (a.slow_tick + 1) % a.slow;
     if (a.slow_tick == 0) run_one(a);
 }
@@ -538,7 +834,8 @@ void run_frames(App& a) {
         const uint16_t keyboard = ctrl || a.typing ? 0 : keyboard_buttons(keys, numkeys);
         a.live = static_cast<uint16_t>(((controller | keyboard) & kGameButtons) | a.latched);
         a.fast = SDL_SCANCODE_TAB < numkeys && keys[SDL_SCANCODE_TAB] && !a.typing;
-        set_muted(a, (a.fast && !a.paused) || a.run_to >= 0);
+        set_muted(a, a.fast || a.run_to >= 0);
+        if (!a.fast) a.fast_end_told = false;
 
         run_game_frames(a, keys, numkeys);
         if (a.notice_frames > 0) a.notice_frames -= 1;

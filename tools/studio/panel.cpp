@@ -38,7 +38,8 @@ void add_player(std::vector<PanelLine>& out, const tas::SnapshotView& v) {
     }
     const uint8_t* p = v.object(slot);
     using namespace tas::off;
-    out.push_back({format("%s in slot %d", who, slot), kGrey});
+    // The object table's index, not a savestate slot.
+    out.push_back({format("%s is object %d of the pool", who, slot), kGrey});
     out.push_back({"x " + fixed_decimal(tas::obj_i32(p, x)) + " r " + fixed_decimal(tas::obj_i32(p, remainder_x)), kWhite});
     out.push_back({"y " + fixed_decimal(tas::obj_i32(p, y)) + " r " + fixed_decimal(tas::obj_i32(p, remainder_y)), kWhite});
     out.push_back({"dx " + fixed_decimal(tas::obj_i32(p, speed_x)) + " dy " + fixed_decimal(tas::obj_i32(p, speed_y)),
@@ -46,8 +47,11 @@ void add_player(std::vector<PanelLine>& out, const tas::SnapshotView& v) {
     out.push_back({format("dashes %d grace %d buffer %d", tas::obj_i32(p, dashes_left), tas::obj_i32(p, ground_grace),
                           tas::obj_i32(p, jump_buffer)),
                    kYellow});
-    out.push_back({format("dash %d impact %d freeze %d", tas::obj_i32(p, dash_frames),
-                          static_cast<int>(tas::read_i16(p + dash_impact)), v.freeze_frames()),
+    // The impact timer keeps falling once it has passed 0 (to -32768, then
+    // it wraps); only a positive value means anything to the game.
+    const int impact = tas::read_i16(p + dash_impact);
+    out.push_back({format("dash %d impact %d freeze %d", tas::obj_i32(p, dash_frames), impact > 0 ? impact : 0,
+                          v.freeze_frames()),
                    kYellow});
 }
 

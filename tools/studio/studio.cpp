@@ -1,6 +1,9 @@
 #include "studio.h"
 
+#include <stdlib.h>
 #include <string.h>
+
+#include <vector>
 
 #include "audio.h"
 #include "facts/playback.h"
@@ -10,8 +13,48 @@
 
 namespace studio {
 
-Studio::Studio(Console& console, Host& host, ResetImage& power, Build build, Movie movie, Mode mode)
-    : console_(console), host_(host), power_(power), build_(build), movie_(std::move(movie)), mode_(mode) {}
+namespace {
+
+// What a frame run without drawing asks of the host: its buttons are the
+// real ones, its music is noted rather than played, its sounds are dropped.
+struct QuietRun {
+    void* owner;
+    int (*button)(void* owner, int b);
+    bool music_asked;
+    int music_track;
+};
+
+int quiet_button(void* owner, int b) {
+    const QuietRun& q = *static_cast<QuietRun*>(owner);
+    return q.button ? q.button(q.owner, b) : 0;
+}
+
+void quiet_music(void* owner, int track, int) {
+    QuietRun& q = *static_cast<QuietRun*>(owner);
+    q.music_asked = true;
+    q.music_track = track;
+}
+
+void copy_view(const Console& from, Console& to) {
+    to.camera_x = from.camera_x;
+    to.camera_y = from.camera_y;
+    memcpy(to.draw_palette, from.draw_palette, sizeof to.draw_palette);
+    to.mapped_dirty = true;
+}
+
+}  // namespace
+
+Studio::Studio(Console& console, Host& host, ResetImage& power, Build build, Movie movie, Mode mode,
+               GreenzoneRules greenzone)
+    : console_(console),
+      host_(host),
+      power_(power),
+      build_(build),
+      movie_(std::move(movie)),
+      mode_(mode),
+      greenzone_(Torvane_VC_state_size(), greenzone),
+      editor_(movie_),
+      scratch_(Torvane_VC_state_size()) {}
 
 void Studio::power_on() {
     audio_halt();
@@ -20,6 +63,8 @@ void Studio::power_on() {
     console_.camera_y = 0;
     power_.restart(kPlaybackSeed);
     frame_ = 0;
+    state_valid_ = true;
+    keep_state();
 }
 
 uint16_t Studio::next_word(uint16_t live_buttons) const {
@@ -38,30 +83,146 @@ bool Studio::advance(uint16_t live_buttons) {
     if (movie_ended()) return false;
     const uint16_t word = next_word(live_buttons);
     if (mode_ == Mode::Recording && frame_ >= kPlaybackLeadFrames) {
-        movie_.record(frame_, word);
+        if (frame_ < movie_.end_frame()) {
+            // Recording inside the movie cuts it here.
+            const std::vector<uint16_t> before = movie_.words;
+            movie_.record(frame_, word);
+            if (first_difference(before, movie_.words) != kUnchanged) {
+                movie_.info.rerecords += 1;
+                words_replaced(before);
+            }
+        } else {
+            movie_.record(frame_, word);
+        }
         changed_ = true;
     }
     run_frame(word);
+    keep_state();
+    return true;
+}
+
+bool Studio::advance_in_movie() {
+    if (frame_ >= movie_.end_frame()) return false;
+    run_frame(movie_.word_for_frame(frame_));
+    keep_state();
     return true;
 }
 
 void Studio::set_mode(Mode mode) {
     if (mode == Mode::Recording && mode_ == Mode::ReadOnly) {
-        if (movie_.end_frame() > frame_ && frame_ >= kPlaybackLeadFrames) changed_ = true;
+        const std::vector<uint16_t> before = movie_.words;
         movie_.cut(frame_);
+        if (first_difference(before, movie_.words) != kUnchanged) {
+            movie_.info.rerecords += 1;
+            words_replaced(before);
+        }
     }
     mode_ = mode;
 }
 
+void Studio::words_replaced(const std::vector<uint16_t>& before) {
+    const long changed = first_difference(before, movie_.words);
+    if (changed == kUnchanged) return;
+    changed_ = true;
+    greenzone_.forget_after(changed);
+    editor_.record_outside_change(before);
+}
+
+void Studio::keep_state() {
+    if (!greenzone_.wanted(frame_, frame_)) return;
+    Torvane_VC_save_state(scratch_.data());
+    HostView view;
+    capture_host(view);
+    greenzone_.keep(frame_, frame_, scratch_.data(), view);
+}
+
+void Studio::run_quietly(long target) {
+    if (frame_ >= target) return;
+    QuietRun q{console_.services.owner, console_.services.button, false, -1};
+    Console quiet;
+    console_init(quiet, PixelBuffer{});
+    copy_view(console_, quiet);
+    quiet.screenshake_enabled = console_.screenshake_enabled;
+    quiet.tile_map = console_.tile_map;
+    quiet.tile_flags = console_.tile_flags;
+    quiet.services.owner = &q;
+    quiet.services.button = quiet_button;
+    quiet.services.music = quiet_music;
+    Console* const installed = console_installed();
+    console_install(&quiet);
+    drawing_ = &quiet;
+    HostView now;
+    capture_host(now);
+    quiet_music_ = now.music;
+    while (frame_ < target) {
+        run_frame(movie_.word_for_frame(frame_));
+        if (q.music_asked) {
+            const int slot = q.music_track / 10;
+            quiet_music_ = q.music_track < 0 ? -1
+                           : slot < kMusicSlotCount && host_.audio.music_slots[slot] ? slot
+                                                                                     : quiet_music_;
+            q.music_asked = false;
+        }
+        keep_state();
+    }
+    console_install(installed);
+    drawing_ = &console_;
+    copy_view(quiet, console_);
+    const bool known = quiet_music_ >= 0 && quiet_music_ < kMusicSlotCount;
+    audio_restore_music(host_.audio, known ? host_.audio.music_slots[quiet_music_] : nullptr);
+    quiet_music_ = kMusicFromHost;
+}
+
+void Studio::seek(long target) {
+    if (target < 0) target = 0;
+    if (target > movie_.end_frame()) target = movie_.end_frame();
+    if (target == 0) {
+        power_on();
+        return;
+    }
+    long kept = -1;
+    const KeptState* k = greenzone_.at_or_before(target - 1, &kept);
+    const bool run_on = state_valid_ && frame_ <= target - 1 && frame_ >= kept;
+    if (!run_on) {
+        if (k != nullptr) {
+            Torvane_VC_load_state(k->state.data());
+            restore_host(k->host);
+            frame_ = kept;
+            state_valid_ = true;
+        } else {
+            power_on();
+        }
+    }
+    run_quietly(target - 1);
+    run_frame(movie_.word_for_frame(frame_));
+    keep_state();
+    greenzone_.trim(frame_);
+}
+
+void Studio::words_changed(long changed) {
+    if (changed == kUnchanged) return;
+    changed_ = true;
+    greenzone_.forget_after(changed);
+    if (changed < frame_) {
+        state_valid_ = false;
+        seek(frame_);
+    }
+}
+
 void Studio::capture_host(HostView& view) const {
-    view.camera_x = console_.camera_x;
-    view.camera_y = console_.camera_y;
+    const Console& c = *drawing_;
+    view.camera_x = c.camera_x;
+    view.camera_y = c.camera_y;
     for (int i = 0; i < kPaletteEntries; ++i) {
-        view.palette[i][0] = console_.draw_palette[i].r;
-        view.palette[i][1] = console_.draw_palette[i].g;
-        view.palette[i][2] = console_.draw_palette[i].b;
+        view.palette[i][0] = c.draw_palette[i].r;
+        view.palette[i][1] = c.draw_palette[i].g;
+        view.palette[i][2] = c.draw_palette[i].b;
     }
     view.music = -1;
+    if (quiet_music_ != kMusicFromHost) {
+        view.music = quiet_music_;
+        return;
+    }
     for (int i = 0; i < kMusicSlotCount; ++i)
         if (host_.audio.active_music != nullptr && host_.audio.music_slots[i] == host_.audio.active_music) view.music = i;
 }
@@ -126,11 +287,15 @@ LoadResult Studio::load_slot(int n) {
     restore_host(s.host);
     restore_picture(s.picture);
     frame_ = s.frame;
+    state_valid_ = true;
     if (mode_ == Mode::Recording) {
+        const std::vector<uint16_t> before = movie_.words;
         movie_.words = s.words;
         movie_.info.rerecords += 1;
         changed_ = true;
+        words_replaced(before);
     }
+    keep_state();
     return LoadResult::Loaded;
 }
 
