@@ -129,11 +129,12 @@ void Studio::words_replaced(const std::vector<uint16_t>& before) {
 }
 
 void Studio::keep_state() {
-    if (!greenzone_.wanted(frame_, frame_)) return;
+    const long cursor = run_target_ >= 0 ? run_target_ : frame_;
+    if (!greenzone_.wanted(frame_, cursor)) return;
     Torvane_VC_save_state(scratch_.data());
     HostView view;
     capture_host(view);
-    greenzone_.keep(frame_, frame_, scratch_.data(), view);
+    greenzone_.keep(frame_, cursor, scratch_.data(), view);
 }
 
 void Studio::run_quietly(long target) {
@@ -154,6 +155,8 @@ void Studio::run_quietly(long target) {
     HostView now;
     capture_host(now);
     quiet_music_ = now.music;
+    // States are kept for where the run is going, not for every frame passed.
+    run_target_ = target + 1;
     while (frame_ < target) {
         run_frame(movie_.word_for_frame(frame_));
         if (q.music_asked) {
@@ -165,6 +168,7 @@ void Studio::run_quietly(long target) {
         }
         keep_state();
     }
+    run_target_ = -1;
     console_install(installed);
     drawing_ = &console_;
     copy_view(quiet, console_);

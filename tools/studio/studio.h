@@ -133,6 +133,7 @@ private:
     const Console* drawing_ = &console_;
     static constexpr int kMusicFromHost = -2;
     int quiet_music_ = kMusicFromHost;  // the music slot of a quiet run, or kMusicFromHost
+    long run_target_ = -1;              // the frame a quiet run goes to, or -1
 };
 
 }  // namespace studio
