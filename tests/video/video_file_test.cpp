@@ -4,6 +4,7 @@
 // sound where its frame is, and bad arguments refused with no file left.
 #include <gtest/gtest.h>
 #include <math.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -280,6 +281,19 @@ TEST_F(VideoFile, BadArgumentsExitTwoAndLeaveNoFile) {
     EXPECT_NE(r.out.find("cannot write"), std::string::npos) << r.out;
     struct stat st;
     EXPECT_TRUE(stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode));  // the directory is left alone
+}
+
+TEST_F(VideoFile, AnEncodeStoppedHalfwayLeavesNoFile) {
+    const std::string out = temp_file("stopped.mp4");
+    const Outcome started = shell(in_quotes(TAS_PROGRAM) + " render --data-root " + in_quotes(TAS_DATA_ROOT) +
+                                  " --video " + in_quotes(out) + " " + climb() + " >/dev/null 2>&1 & echo $!");
+    const pid_t pid = static_cast<pid_t>(atol(started.out.c_str()));
+    ASSERT_GT(pid, 0) << started.out;
+    for (int i = 0; i < 600 && !exists(out); ++i) usleep(50000);
+    ASSERT_TRUE(exists(out)) << "the encode never started";
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 600 && kill(pid, 0) == 0; ++i) usleep(50000);
+    EXPECT_FALSE(exists(out));
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ const char kRenderHelp[] =
     "  --gif A-B        an animated GIF of frames A to B, 30 frames a second\n"
     "  --video OUT      a video of the run with its music and sound, 30 frames a\n"
     "                   second: OUT.mp4 (H.264 and AAC) or OUT.webm (VP9 and Opus)\n"
-    "  --range A-B      the frames the video shows (default: the whole file)\n"
+    "  --range A-B      the frames the video shows (default: the whole file;\n"
+    "                   frames past its end hold its last word, as the host does)\n"
     "  --inputs         the video shows each frame's six buttons under the game\n"
     "  --panel          the video shows the studio's panel beside the game\n"
     "  --quality N      the video's constant quality, lower is sharper and larger:\n"
@@ -45,8 +46,9 @@ const char kRenderHelp[] =
     "  --anchored       use the build whose balloons hang still\n"
     "  --help           this text\n"
     "\n"
-    "A video's progress goes to standard error. A video that cannot be finished\n"
-    "is removed, never left half written.\n"
+    "A video's progress goes to standard error. A video that cannot be finished,\n"
+    "or whose encode is interrupted or stopped, is removed, never left half\n"
+    "written.\n"
     "\n"
     "exit status: 0 written, 2 bad arguments, file or data\n";
 

@@ -1,6 +1,8 @@
 #include "video_encoder.h"
 
+#include <signal.h>
 #include <stdio.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +31,27 @@ std::string av_text(int code) {
     char buf[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, buf, sizeof buf);
     return buf;
+}
+
+// The file being written, removed when the program is interrupted or
+// stopped: an encode cut short leaves nothing behind. One at a time.
+char g_unfinished[4096];
+
+void remove_unfinished(int sig) {
+    if (g_unfinished[0] != '\0') unlink(g_unfinished);
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void watch_unfinished(const std::string& path) {
+    if (path.size() >= sizeof g_unfinished) return;
+    memcpy(g_unfinished, path.c_str(), path.size() + 1);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(sig, &remove_unfinished);
+}
+
+void unwatch_unfinished() {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(sig, SIG_DFL);
+    g_unfinished[0] = '\0';
 }
 
 bool ends_with(const std::string& s, const char* tail) {
@@ -82,7 +105,10 @@ struct VideoEncoder::Parts {
             if (format->pb) avio_closep(&format->pb);
             avformat_free_context(format);
         }
-        if (file_made) unlink(path.c_str());
+        if (file_made) {
+            unlink(path.c_str());
+            unwatch_unfinished();
+        }
     }
 
     // Every packet the encoder has ready, into the file.
@@ -278,6 +304,7 @@ bool VideoEncoder::open(const std::string& path, const VideoSettings& s, std::st
         return false;
     }
     p.file_made = true;
+    watch_unfinished(path);
     const int hrc = avformat_write_header(p.format, nullptr);
     if (hrc < 0) {
         error = "cannot write '" + path + "': " + av_text(hrc);
@@ -350,6 +377,7 @@ bool VideoEncoder::close(std::string& error) {
         return false;
     }
     p.file_made = false;  // done: the file stays
+    unwatch_unfinished();
     return true;
 }
 
