@@ -244,11 +244,68 @@ TEST(Cli, WindowsMeasuresARoomOrSaysTheFileDoesNotPassIt) {
     EXPECT_NE(never.out.find("never enters room 5"), std::string::npos) << never.out;
 }
 
+// What a row says, without the figures that may differ between runs.
+std::string rows_without_timing(const std::string& json) {
+    std::string out;
+    size_t at = 0;
+    while ((at = json.find("{\"room\":", at)) != std::string::npos) {
+        const size_t end = json.find(",\"searches\":", at);
+        if (end == std::string::npos) break;
+        out += json.substr(at, end - at) + "\n";
+        at = end;
+    }
+    return out;
+}
+
+size_t count_of(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// A second run takes every row from the cache, one with other options
+// measures again, and a damaged cache is ignored with a warning and
+// written anew. Few states, so that it is quick (most searches fail).
+TEST(Cli, DifficultyKeepsItsRowsUntilWhatDecidesThemChanges) {
+    const std::string cache = testing::TempDir() + "/tas_difficulty_cache.txt";
+    remove(cache.c_str());
+    const std::string args = "difficulty --rooms 1-2 --nodes 200 --window-nodes 50 --json --cache '" + cache + "'";
+    struct Step {
+        const char* what;
+        const char* more;
+        const char* damage;  // written over the cache first, when not null
+        size_t cached_rows;
+        bool warns;
+    } steps[] = {
+        {"first run", "", nullptr, 0, false},
+        {"nothing changed", "", nullptr, 2, false},
+        {"a longer route allowed", " --frames 800", nullptr, 0, false},
+        {"a damaged cache", "", "tarnhold-tas difficulty cache 1\n12 garbage\n", 0, true},
+        {"written anew", "", nullptr, 2, false},
+    };
+    std::string first;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.damage != nullptr) write_temp("tas_difficulty_cache.txt", s.damage);
+        const Outcome r = run(args + s.more);
+        EXPECT_LE(r.status, 1) << r.out;
+        EXPECT_EQ(count_of(r.out, "\"cached\":true"), s.cached_rows) << r.out;
+        EXPECT_EQ(r.out.find("is damaged; ignoring it") != std::string::npos, s.warns) << r.out;
+        EXPECT_NE(r.out.find("\"window\":"), std::string::npos) << r.out;
+        std::string rows = rows_without_timing(r.out);
+        // The cache flag aside, the rows agree with the first run's.
+        if (first.empty()) first = rows;
+        if (*s.more == '\0') {
+            EXPECT_EQ(rows, first);
+        }
+    }
+}
+
 // The measure is the same whether its searches run one after another or
 // side by side, where a failing phase stops its siblings early. So few
 // states per search that some holds fail.
 TEST(Cli, DifficultyAnswersTheSameWithOneJobOrTwo) {
-    const std::string args = "difficulty --rooms 1-2 --nodes 200 --json";
+    const std::string args = "difficulty --rooms 1-2 --nodes 200 --window-nodes 50 --no-cache --json";
     const Outcome one = run(args, TAS_PROGRAM, false);
     const Outcome two = run(args + " --jobs 2", TAS_PROGRAM, false);
     ASSERT_TRUE(one.status == 0 || one.status == 1) << one.out;

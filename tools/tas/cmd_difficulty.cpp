@@ -4,6 +4,9 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <errno.h>
+
+#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -12,6 +15,7 @@
 #include "cli.h"
 #include "climb.h"
 #include "commands.h"
+#include "map_data.h"
 #include "process_pool.h"
 #include "room_hints.h"
 #include "search.h"
@@ -30,6 +34,10 @@ const char kHelp[] =
     "presses need not line up with the room's first frame). The route's\n"
     "frames are the slowest phase's, counted from the room's entry. The same\n"
     "for the room's fruit. A hold of 0 means not cleared even at 1.\n"
+    "Beside it, the widest timing window W of 6, 5, ..., 1 for which\n"
+    "'search --min-window W' passes the room from its entry (every press and\n"
+    "release of the route may move by W-1 frames in all), that route's\n"
+    "frames, and the same for the fruit (0: not found).\n"
     "\n"
     "PREFIX-DIR holds the recorded climb, rooms/room_NN.txt (default the\n"
     "source tree's tests/replays). Waypoints come from the rooms' level\n"
@@ -43,6 +51,13 @@ const char kHelp[] =
     "  --nodes N       most states one search keeps (default 300000)\n"
     "  --frames N      longest route, in frames (default 900)\n"
     "  --no-fruit      measure the way out only\n"
+    "  --window-nodes N  most states one --min-window search keeps while\n"
+    "                  looking for the widest window (default 20000)\n"
+    "  --no-window     leave the window columns out\n"
+    "  --cache FILE    where results are kept between runs, keyed by each\n"
+    "                  room's cells, its entry state and these options\n"
+    "                  (default difficulty-cache.txt beside this program)\n"
+    "  --no-cache      measure every room again and keep nothing\n"
     "  --levels DIR    where the room sources are (default the source tree's\n"
     "                  levels/)\n"
     "  --json          one JSON line per room instead of the table\n"
@@ -51,19 +66,32 @@ const char kHelp[] =
     "exit status: 0 every room measured was cleared, 1 some room was not (or\n"
     "not reached), 2 bad arguments or files\n";
 
+// The widest window a min-window search reaches, and its route's frames.
+struct WindowMeasure {
+    int window = 0;  // 0: not cleared even at 1
+    long frames = -1;
+};
+constexpr int kWidestMeasuredWindow = 6;
+
 struct RoomDifficulty {
     int room = 0;
     bool reached = false;
     bool has_fruit = false;
     HoldMeasure exit, fruit;
+    WindowMeasure exit_window, fruit_window;
     long searches = 0;
     double seconds = 0;
+    bool cached = false;
+    uint64_t key = 0;  // the cache's key: cells, entry state, options
 };
 
 struct DifficultyCommand {
     int first = 0, last = kLastClimbedRoom;
     int jobs = 1;
     bool fruit = true, json = false;
+    bool window = true, cache = true;
+    long window_nodes = 20000;
+    std::string cache_path = sibling_program("difficulty-cache.txt");
     SearchOptions search;
     std::string dir = default_replay_dir();
     std::string levels = default_levels_dir();
@@ -96,6 +124,14 @@ int parse_difficulty_args(int argc, char** argv, DifficultyCommand& c) {
     t.whole("--nodes", 1, 50000000L, &c.search.max_nodes);
     t.whole("--frames", 1, 100000, &c.search.max_frames);
     t.flag("--no-fruit", &no_fruit);
+    t.whole("--window-nodes", 1, 50000000L, &c.window_nodes);
+    bool no_window = false, no_cache = false;
+    t.flag("--no-window", &no_window);
+    t.flag("--no-cache", &no_cache);
+    t.value("--cache", "--cache needs a file", [&c](const char* v) {
+        c.cache_path = v;
+        return *v != '\0';
+    });
     t.value("--levels", "--levels needs a directory that exists", [&c](const char* v) {
         c.levels = v;
         return is_directory(v);
@@ -105,6 +141,8 @@ int parse_difficulty_args(int argc, char** argv, DifficultyCommand& c) {
     const int status = t.parse(argc, argv);
     if (status < 0 && !t.plain().empty()) c.dir = t.plain()[0];
     c.fruit = !no_fruit;
+    c.window = !no_window;
+    c.cache = !no_cache;
     if (status < 0 && !is_directory(c.dir.c_str()))
         return command_error("difficulty", "the prefix folder '" + c.dir + "' does not exist");
     return status;
@@ -133,7 +171,18 @@ void print_row(const DifficultyCommand& c, const RoomDifficulty& d) {
         print_number_or_null(d.fruit.hold, d.has_fruit);
         fputs(",\"fruit_frames\":", stdout);
         print_number_or_null(d.fruit.frames, d.has_fruit && d.fruit.hold > 0);
-        printf(",\"searches\":%ld,\"seconds\":%.1f}\n", d.searches, d.seconds);
+        if (c.window) {
+            fputs(",\"window\":", stdout);
+            print_number_or_null(d.exit_window.window, true);
+            fputs(",\"window_frames\":", stdout);
+            print_number_or_null(d.exit_window.frames, d.exit_window.window > 0);
+            fputs(",\"fruit_window\":", stdout);
+            print_number_or_null(d.fruit_window.window, d.has_fruit);
+            fputs(",\"fruit_window_frames\":", stdout);
+            print_number_or_null(d.fruit_window.frames, d.has_fruit && d.fruit_window.window > 0);
+        }
+        printf(",\"searches\":%ld,\"seconds\":%.1f,\"cached\":%s}\n", d.searches, d.seconds,
+               d.cached ? "true" : "false");
     } else if (!d.reached) {
         printf("%4d  not reached\n", d.room);
     } else {
@@ -141,10 +190,111 @@ void print_row(const DifficultyCommand& c, const RoomDifficulty& d) {
         if (d.exit.hold > 0) snprintf(frames, sizeof frames, "%ld", d.exit.frames);
         if (d.has_fruit) snprintf(fruit_hold, sizeof fruit_hold, "%d", d.fruit.hold);
         if (d.has_fruit && d.fruit.hold > 0) snprintf(fruit_frames, sizeof fruit_frames, "%ld", d.fruit.frames);
-        printf("%4d  %4d  %6s  %10s  %12s  %8ld  %7.1f\n", d.room, d.exit.hold, frames, fruit_hold, fruit_frames,
-               d.searches, d.seconds);
+        printf("%4d  %4d  %6s  %10s  %12s", d.room, d.exit.hold, frames, fruit_hold, fruit_frames);
+        if (c.window) {
+            char wf[16] = "-", fw[16] = "-";
+            if (d.exit_window.window > 0) snprintf(wf, sizeof wf, "%ld", d.exit_window.frames);
+            if (d.has_fruit) snprintf(fw, sizeof fw, "%d", d.fruit_window.window);
+            printf("  %6d  %13s  %12s", d.exit_window.window, wf, fw);
+        }
+        printf("  %8ld  %7.1f%s\n", d.searches, d.seconds, d.cached ? "  (cached)" : "");
     }
     fflush(stdout);
+}
+
+// Results kept between runs, one line per room measured, keyed by what
+// decides them. A file that does not read back whole is ignored (with a
+// warning) and written anew.
+constexpr const char* kCacheHeading = "tarnhold-tas difficulty cache 1";
+
+using DifficultyCache = std::map<uint64_t, RoomDifficulty>;
+
+bool read_cache(const std::string& path, DifficultyCache& cache) {
+    FILE* f = fopen(path.c_str(), "r");
+    if (f == nullptr) return true;  // none yet
+    char line[512];
+    bool ok = fgets(line, sizeof line, f) != nullptr && strncmp(line, kCacheHeading, strlen(kCacheHeading)) == 0 &&
+              line[strlen(kCacheHeading)] == '\n';
+    while (ok && fgets(line, sizeof line, f) != nullptr) {
+        RoomDifficulty d;
+        unsigned long long key = 0;
+        int reached = 0, fruit = 0, used = 0;
+        ok = sscanf(line, "%llx %d %d %d %d %ld %d %ld %d %ld %d %ld %ld %lf%n", &key, &d.room, &reached, &fruit,
+                    &d.exit.hold, &d.exit.frames, &d.fruit.hold, &d.fruit.frames, &d.exit_window.window,
+                    &d.exit_window.frames, &d.fruit_window.window, &d.fruit_window.frames, &d.searches, &d.seconds,
+                    &used) == 14 &&
+             line[used] == '\n' && d.room >= 0 && d.room <= kLastClimbedRoom;
+        d.reached = reached != 0;
+        d.has_fruit = fruit != 0;
+        d.key = key;
+        if (ok) cache[d.key] = d;
+    }
+    fclose(f);
+    if (!ok) {
+        fprintf(stderr, "tarnhold-tas difficulty: %s is damaged; ignoring it and measuring again\n", path.c_str());
+        cache.clear();
+    }
+    return ok;
+}
+
+void write_cache(const std::string& path, const DifficultyCache& cache) {
+    const std::string temporary = path + ".new";
+    FILE* f = fopen(temporary.c_str(), "w");
+    if (f == nullptr) {
+        fprintf(stderr, "tarnhold-tas difficulty: cannot write %s: %s\n", temporary.c_str(), strerror(errno));
+        return;
+    }
+    fprintf(f, "%s\n", kCacheHeading);
+    for (const auto& entry : cache) {
+        const RoomDifficulty& d = entry.second;
+        fprintf(f, "%016llx %d %d %d %d %ld %d %ld %d %ld %d %ld %ld %.1f\n", static_cast<unsigned long long>(d.key),
+                d.room, d.reached ? 1 : 0, d.has_fruit ? 1 : 0, d.exit.hold, d.exit.frames, d.fruit.hold,
+                d.fruit.frames, d.exit_window.window, d.exit_window.frames, d.fruit_window.window,
+                d.fruit_window.frames, d.searches, d.seconds);
+    }
+    const bool written = fclose(f) == 0;
+    if (!written || rename(temporary.c_str(), path.c_str()) != 0)
+        fprintf(stderr, "tarnhold-tas difficulty: cannot write %s\n", path.c_str());
+}
+
+// What decides a room's row: its cells, the state the climb enters it in,
+// the word before, its waypoints and the options.
+uint64_t room_key(const DifficultyCommand& c, int room, const Snapshot& entry, uint16_t previous,
+                  const std::vector<Waypoint>& exit_points, const std::vector<Waypoint>& fruit_points) {
+    uint64_t h = fnv1a64(kCacheHeading, strlen(kCacheHeading));
+    const int col = room % 8, row = room / 8;
+    for (int y = 0; y < 16; ++y) h = fnv1a64(Session::map() + (row * 16 + y) * kMapColumns + col * 16, 16, h);
+    // The entry as the search sees it: a room entered a few frames later,
+    // the clock on, is the same room to measure.
+    const uint64_t state = future_key(entry);
+    h = fnv1a64(&state, sizeof state, h);
+    const long numbers[] = {room, previous, c.search.max_nodes, c.search.max_frames, c.fruit, c.window,
+                            c.window_nodes};
+    h = fnv1a64(numbers, sizeof numbers, h);
+    for (const std::vector<Waypoint>* points : {&exit_points, &fruit_points}) {
+        for (const Waypoint& w : *points) {
+            const int at[3] = {w.x, w.y, w.at_key ? 1 : 0};
+            h = fnv1a64(at, sizeof at, h);
+        }
+        h = fnv1a64("|", 1, h);
+    }
+    return h;
+}
+
+// The widest window of kWidestMeasuredWindow .. 1 a min-window search
+// reaches the goal with from the entry. A window of 1 asks nothing of the
+// route: that search is the plain one, with the plain search's states.
+WindowMeasure measure_window(const Snapshot& entry, SearchOptions options, long plain_nodes, long* searches,
+                             double* seconds) {
+    for (int w = kWidestMeasuredWindow; w >= 1; --w) {
+        options.min_window = w;
+        if (w == 1) options.max_nodes = plain_nodes;
+        const SearchResult r = search_exit(entry, options);
+        ++*searches;
+        *seconds += r.seconds;
+        if (r.found) return WindowMeasure{w, static_cast<long>(r.words.size())};
+    }
+    return WindowMeasure{};
 }
 
 // One hold measure of one room: the way out or the fruit.
@@ -171,10 +321,12 @@ struct PhaseAnswer {
 // printed in room order, each once its measures are done.
 class DifficultyRun {
 public:
-    DifficultyRun(const DifficultyCommand& c, const std::vector<std::unique_ptr<Snapshot>>& entries)
-        : c_(c), entries_(entries) {}
+    DifficultyRun(const DifficultyCommand& c, const std::vector<std::unique_ptr<Snapshot>>& entries,
+                  const std::vector<uint16_t>& previous, DifficultyCache& cache)
+        : c_(c), entries_(entries), previous_(previous), cache_(cache) {}
 
-    // False after printing why a room's source cannot be read.
+    // False after printing why a room's source cannot be read. Rooms the
+    // cache knows are not measured again.
     bool plan() {
         for (int room = c_.first; room <= c_.last; ++room) {
             RoomDifficulty d;
@@ -182,12 +334,83 @@ public:
             const Snapshot* entry = entries_[static_cast<size_t>(room)].get();
             d.reached = entry != nullptr;
             const int row = static_cast<int>(rows_.size());
+            if (d.reached) {
+                SearchOptions exit_options = c_.search, fruit_options = c_.search;
+                exit_options.goal = Goal::exit;
+                fruit_options.goal = Goal::fruit;
+                std::string error;
+                if (!room_search_options(c_.levels, room, exit_options, error) ||
+                    !room_search_options(c_.levels, room, fruit_options, error)) {
+                    fprintf(stderr, "tarnhold-tas difficulty: %s\n", error.c_str());
+                    return false;
+                }
+                d.key = room_key(c_, room, *entry, previous_[static_cast<size_t>(room)], exit_options.waypoints,
+                                 fruit_options.waypoints);
+                const auto known = cache_.find(d.key);
+                if (c_.cache && known != cache_.end() && known->second.room == room) {
+                    d = known->second;
+                    d.cached = true;
+                    rows_.push_back(d);
+                    continue;
+                }
+            }
             if (d.reached && !add_measure(row, room, Goal::exit)) return false;
             d.has_fruit = d.reached && c_.fruit && room_has_fruit(entry->view());
             if (d.has_fruit && !add_measure(row, room, Goal::fruit)) return false;
             rows_.push_back(d);
         }
+        windows_done_.assign(rows_.size(), !c_.window);
+        for (size_t i = 0; i < rows_.size(); ++i)
+            if (rows_[i].cached || !rows_[i].reached) windows_done_[i] = true;
         return true;
+    }
+
+    // The widest windows of the rooms measured (not the cached ones), one
+    // process per room with --jobs; then the rows left, and the cache.
+    void measure_windows_and_finish() {
+        std::vector<size_t> todo;
+        for (size_t i = 0; i < rows_.size(); ++i)
+            if (!windows_done_[i]) todo.push_back(i);
+        struct Answer {
+            WindowMeasure exit, fruit;
+            long searches;
+            double seconds;
+        };
+        run_in_processes(
+            static_cast<int>(todo.size()), c_.jobs,
+            [&](int t) {
+                const RoomDifficulty& d = rows_[todo[static_cast<size_t>(t)]];
+                Answer a{WindowMeasure{}, WindowMeasure{}, 0, 0};
+                for (const Measure& m : measures_) {
+                    if (m.row != static_cast<int>(todo[static_cast<size_t>(t)])) continue;
+                    SearchOptions o = m.options;
+                    o.max_nodes = c_.window_nodes;
+                    o.previous_word = previous_[static_cast<size_t>(d.room)];
+                    const WindowMeasure w =
+                        measure_window(*entries_[static_cast<size_t>(d.room)], o, c_.search.max_nodes, &a.searches,
+                                       &a.seconds);
+                    (o.goal == Goal::fruit ? a.fruit : a.exit) = w;
+                }
+                return std::string(reinterpret_cast<const char*>(&a), sizeof a);
+            },
+            [&](int t, const std::string& bytes, bool ok) {
+                RoomDifficulty& d = rows_[todo[static_cast<size_t>(t)]];
+                Answer a{WindowMeasure{}, WindowMeasure{}, 0, 0};
+                if (ok && bytes.size() == sizeof a) memcpy(&a, bytes.data(), sizeof a);
+                else failed_ = true;
+                d.exit_window = a.exit;
+                d.fruit_window = a.fruit;
+                d.searches += a.searches;
+                d.seconds += a.seconds;
+                windows_done_[todo[static_cast<size_t>(t)]] = true;
+                print_ready_rows();
+                return true;
+            });
+        print_ready_rows();
+        if (!c_.cache || failed_) return;
+        for (const RoomDifficulty& d : rows_)
+            if (d.reached && !d.cached) cache_[d.key] = d;
+        write_cache(c_.cache_path, cache_);
     }
 
     // Runs every phase search, side by side with --jobs, and prints the rows.
@@ -284,6 +507,7 @@ private:
     }
 
     bool row_done(size_t row) const {
+        if (!windows_done_[row]) return false;
         for (const Measure& m : measures_)
             if (m.row == static_cast<int>(row) && !m.holds.done()) return false;
         return true;
@@ -301,6 +525,9 @@ private:
 
     const DifficultyCommand& c_;
     const std::vector<std::unique_ptr<Snapshot>>& entries_;
+    const std::vector<uint16_t>& previous_;
+    DifficultyCache& cache_;
+    std::vector<bool> windows_done_;
     std::vector<RoomDifficulty> rows_;
     std::vector<Measure> measures_;
     size_t printed_ = 0;
@@ -318,10 +545,24 @@ int cmd_difficulty(int argc, char** argv) {
     std::string broken;
     climb_entry_states(c.dir, c.last, entries, broken);
     if (!broken.empty()) fprintf(stderr, "tarnhold-tas difficulty: %s\n", broken.c_str());
-    DifficultyRun run(c, entries);
+    // The word that drove the frame before each room's entry: the last of
+    // the part before (the lead-in's nothing before room 0).
+    std::vector<uint16_t> previous(entries.size(), 0);
+    for (size_t room = 1; room < entries.size(); ++room) {
+        std::vector<uint16_t> words;
+        std::string error;
+        if (read_room_part(c.dir, static_cast<int>(room) - 1, words, error) && !words.empty())
+            previous[room] = words.back();
+    }
+    DifficultyCache cache;
+    if (c.cache) read_cache(c.cache_path, cache);
+    DifficultyRun run(c, entries, previous, cache);
     if (!run.plan()) return kExitUsage;
-    if (!c.json) printf("room  hold  frames  fruit_hold  fruit_frames  searches  seconds\n");
+    if (!c.json)
+        printf("room  hold  frames  fruit_hold  fruit_frames%s  searches  seconds\n",
+               c.window ? "  window  window_frames  fruit_window" : "");
     run.run();
+    run.measure_windows_and_finish();
     if (run.failed()) return kExitUsage;
     return run.all_cleared() ? 0 : kExitNo;
 }

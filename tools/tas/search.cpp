@@ -421,6 +421,11 @@ const uint16_t kSearchWords[] = {0,           kJ,          kR,      kL,      kR 
                                  kX | kU | kR, kX | kU | kL, kX | kR, kX | kL, kX | kD | kR, kX | kD | kL, kX | kD};
 const int kSearchWordCount = static_cast<int>(sizeof kSearchWords / sizeof kSearchWords[0]);
 
+uint64_t future_key(const Snapshot& state) {
+    std::unique_ptr<KeyBuilder> keys(new KeyBuilder);
+    return keys->hash(state.bytes);
+}
+
 bool reached_goal(const SnapshotView& v, int start_room, Goal goal) {
     if (goal == Goal::fruit)
         return start_room >= 0 && start_room < 30 && v.u8(off::fruit_taken + static_cast<size_t>(start_room)) != 0;

@@ -87,6 +87,10 @@ extern const int kSearchWordCount;
 // state afterwards is unspecified.
 SearchResult search_exit(const Snapshot& start, const SearchOptions& options);
 
+// A hash of what decides a state's future, as the search tells states apart
+// (the clock, smoke, hair and the like left out).
+uint64_t future_key(const Snapshot& state);
+
 // Did this state leave start_room (through the top), or touch the flag when
 // start_room is the summit? Or collect the fruit of start_room?
 bool reached_goal(const SnapshotView& v, int start_room, Goal goal = Goal::exit);
