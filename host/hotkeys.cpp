@@ -7,14 +7,17 @@
 #include "facts/outside_names.h"
 #include "host.h"
 
-void pause_toggle(Host& host) {
-    host.paused = !host.paused;
-    if (host.paused) {
+void set_paused(Host& host, bool paused) {
+    if (paused == host.paused) return;
+    host.paused = paused;
+    if (paused) {
         audio_pause();
     } else {
         audio_resume();
     }
 }
+
+void pause_toggle(Host& host) { set_paused(host, !host.paused); }
 
 int toggle_fullscreen(Host& host) {
     host.fullscreen = !host.fullscreen;

@@ -8,6 +8,8 @@
 struct Console;
 struct Host;
 
+// The pause, with every channel and the music paused alongside.
+void set_paused(Host& host, bool paused);
 void pause_toggle(Host& host);
 // Returns SDL_SetWindowFullscreen's result (-1 without a window).
 int toggle_fullscreen(Host& host);

@@ -22,7 +22,9 @@
 #include "frame_pacing.h"
 #include "host.h"
 #include "hotkeys.h"
+#include "facts/outside_names.h"
 #include "input.h"
+#include "key_bindings.h"
 #include "line_buffered.h"
 #include "log.h"
 #include "overlay.h"
@@ -44,7 +46,6 @@ constexpr Build kBuild = Build::Plain;
 constexpr int kGameSide = 512;
 constexpr int kRollLeft = kGameSide + kPanelWidth;
 constexpr int kWindowWidth = kRollLeft + kRollWidth;
-constexpr int kNoticeFrames = 60;
 // Holding frame advance: one frame at once, then one per shown frame after
 // this many.
 constexpr int kAdvanceRepeatDelay = 12;
@@ -115,7 +116,6 @@ struct App {
     std::string movie_path;
 
     bool quit = false;
-    bool paused = true;
     bool fast = false;
     bool muted = false;
     bool hitboxes = false;
@@ -129,8 +129,6 @@ struct App {
     uint16_t previous_controller = 0;
     int advance_requests = 0;
     int advance_held_frames = 0;
-    std::string notice;
-    int notice_frames = 0;
     Uint32 last_frame_ticks = 0;
 
     // The piano roll: its first row, the selection, a stroke of the mouse.
@@ -153,15 +151,12 @@ struct App {
 
 void notify(App& a, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void notify(App& a, const char* format, ...) {
-    char text[200];
+    char text[kNoticeSize];
     va_list ap;
     va_start(ap, format);
     vsnprintf(text, sizeof text, format, ap);
     va_end(ap);
-    puts(text);
-    fflush(stdout);
-    a.notice = text;
-    a.notice_frames = kNoticeFrames;
+    show_notice(a.host.notice, "%s", text);
 }
 
 // ---- the picture -------------------------------------------------------------
@@ -208,13 +203,13 @@ void compose(App& a) {
     PanelStatus st;
     st.live = a.studio->mode() == Mode::Recording ? a.live : 0;
     st.latched = a.latched;
-    st.paused = a.paused;
+    st.paused = a.host.paused;
     st.slow = a.slow;
     st.fast = a.fast;
     st.run_to = a.run_to;
     st.typing = a.typed;
     st.typing_active = a.typing;
-    st.notice = a.notice_frames > 0 ? a.notice : "";
+    st.notice = a.host.notice.timer > 0 ? a.host.notice.text : "";
     st.hitboxes = a.hitboxes;
     draw_panel(a.top, a.bottom, panel_lines(*a.studio, a.state.data(), st));
     draw_roll(a.roll_top, a.roll_bottom, roll_view(a));
@@ -232,7 +227,7 @@ void present_loading(void* app) { present(*static_cast<App*>(app)); }
 void start_video(App& a) {
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0) fatal("SDL_Init");
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-    SDL_GameControllerAddMappingsFromRW(SDL_RWFromFile("gamecontrollerdb.txt", "rb"), 1);
+    SDL_GameControllerAddMappingsFromRW(SDL_RWFromFile(kControllerDbFile, "rb"), 1);
     a.window = SDL_CreateWindow("Torvane studio", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWindowWidth,
                                 kGameSide, SDL_WINDOW_RESIZABLE);
     if (!a.window) fatal("SDL_CreateWindow");
@@ -408,31 +403,22 @@ void start_up(App& a, int argc, char** argv) {
     rules.budget_bytes = static_cast<size_t>(args.greenzone_mb) << 20;
     a.studio.reset(new Studio(a.console, a.host, a.host.reset_image, kBuild, std::move(movie), mode, rules));
     a.studio->power_on();
+    a.host.paused = true;  // the studio opens paused on frame 0
     read_slot_files(a);
     if (mode == Mode::ReadOnly) check_trailer(a);
-    a.paused = !args.run;
-    if (a.paused) audio_pause();
+    a.host.paused = !args.run;
+    if (a.host.paused) audio_pause();
     if (mode == Mode::ReadOnly) {
         printf("playing %s read-only, %ld frames\n", a.movie_path.c_str(), a.studio->movie().end_frame());
     } else {
         printf("recording %s\n", a.movie_path.c_str());
     }
-    printf("%s at frame 0\n", a.paused ? "paused" : "running");
+    printf("%s at frame 0\n", a.host.paused ? "paused" : "running");
     puts("ready");
     fflush(stdout);
 }
 
 // ---- actions -----------------------------------------------------------------
-
-void set_paused(App& a, bool paused) {
-    if (paused == a.paused) return;
-    a.paused = paused;
-    if (paused) {
-        audio_pause();
-    } else {
-        audio_resume();
-    }
-}
 
 bool write_movie(App& a) {
     const std::string text = a.studio->movie_text();
@@ -505,7 +491,7 @@ void start_run_to(App& a, long target) {
     // held, so it stops there, as fast forward does.
     if (target > s.movie().end_frame()) target = s.movie().end_frame();
     s.seek(target);
-    set_paused(a, true);
+    set_paused(a.host, true);
     notify(a, "at frame %ld", s.frame());
 }
 
@@ -635,17 +621,12 @@ bool handle_roll_key(App& a, SDL_Scancode key, bool shift, bool ctrl) {
     }
 }
 
-// Ctrl with a game key latches or releases that button.
+// Ctrl with a game key latches or releases that button: the keys are the
+// game's own.
 int latch_bit(SDL_Scancode key) {
-    switch (key) {
-        case SDL_SCANCODE_LEFT: return INPUT_LEFT;
-        case SDL_SCANCODE_RIGHT: return INPUT_RIGHT;
-        case SDL_SCANCODE_UP: return INPUT_UP;
-        case SDL_SCANCODE_DOWN: return INPUT_DOWN;
-        case SDL_SCANCODE_Z: case SDL_SCANCODE_C: case SDL_SCANCODE_N: return INPUT_JUMP;
-        case SDL_SCANCODE_X: case SDL_SCANCODE_V: return INPUT_DASH;
-        default: return -1;
-    }
+    for (const KeyBinding& k : kKeyBindings)
+        if (k.usage == key) return k.button;
+    return -1;
 }
 
 int slot_of(SDL_Scancode key) {
@@ -691,9 +672,9 @@ void handle_key(App& a, SDL_Scancode key, SDL_Keymod mods) {
     }
     switch (key) {
         case SDL_SCANCODE_SPACE:
-        case SDL_SCANCODE_ESCAPE: set_paused(a, !a.paused); break;
+        case SDL_SCANCODE_ESCAPE: set_paused(a.host, !a.host.paused); break;
         case SDL_SCANCODE_F:
-            set_paused(a, true);
+            set_paused(a.host, true);
             a.advance_requests += 1;
             break;
         case SDL_SCANCODE_MINUS: a.slow = a.slow < kSlowest ? a.slow * 2 : kSlowest; break;
@@ -724,7 +705,7 @@ void handle_key(App& a, SDL_Scancode key, SDL_Keymod mods) {
 // The controller's own buttons: pause, quit, and slot 1.
 void run_controller_actions(App& a, uint16_t now) {
     switch (controller_action(now, a.previous_controller, a.studio->slot(1).used())) {
-        case INPUT_PAUSE: set_paused(a, !a.paused); break;
+        case INPUT_PAUSE: set_paused(a.host, !a.host.paused); break;
         case INPUT_EXIT: a.quit = true; break;
         case INPUT_SAVE: save_slot(a, 1); break;
         case INPUT_LOAD: load_slot(a, 1); break;
@@ -757,7 +738,7 @@ void drain_events(App& a) {
 // One game frame; at the movie's end the studio stops there.
 bool run_one(App& a) {
     if (a.studio->advance(a.live)) return true;
-    set_paused(a, true);
+    set_paused(a.host, true);
     a.run_to = -1;
     notify(a, "end of the movie at frame %ld", a.studio->frame());
     return false;
@@ -773,7 +754,7 @@ void set_muted(App& a, bool muted) {
 void run_game_frames(App& a, const Uint8* keys, int numkeys) {
     const bool advance_held = SDL_SCANCODE_F < numkeys && keys[SDL_SCANCODE_F] && !a.typing;
     a.advance_held_frames = advance_held ? a.advance_held_frames + 1 : 0;
-    if (a.paused && a.advance_held_frames > kAdvanceRepeatDelay) a.advance_requests += 1;
+    if (a.host.paused && a.advance_held_frames > kAdvanceRepeatDelay) a.advance_requests += 1;
 
     if (a.run_to >= 0) {
         const Uint32 start = SDL_GetTicks();
@@ -781,7 +762,7 @@ void run_game_frames(App& a, const Uint8* keys, int numkeys) {
         }
         if (a.run_to >= 0 && a.studio->frame() >= a.run_to) {
             a.run_to = -1;
-            set_paused(a, true);
+            set_paused(a.host, true);
             notify(a, "at frame %ld", a.studio->frame());
         }
         a.advance_requests = 0;
@@ -796,7 +777,7 @@ void run_game_frames(App& a, const Uint8* keys, int numkeys) {
             }
             if (a.studio->frame() >= a.studio->movie().end_frame() && !a.fast_end_told) {
                 a.fast_end_told = true;
-                set_paused(a, true);
+                set_paused(a.host, true);
                 notify(a, "fast forward stops at the movie's end (frame %ld) while recording", a.studio->frame());
             }
             return;
@@ -805,7 +786,7 @@ void run_game_frames(App& a, const Uint8* keys, int numkeys) {
         }
         return;
     }
-    if (a.paused) {
+    if (a.host.paused) {
         for (; a.advance_requests > 0; --a.advance_requests) {
             if (!run_one(a)) a.advance_requests = 1;
         }
@@ -832,13 +813,13 @@ void run_frames(App& a) {
         drain_events(a);
         const bool ctrl = (SDL_GetModState() & KMOD_CTRL) != 0;
         const uint16_t keyboard = ctrl || a.typing ? 0 : keyboard_buttons(keys, numkeys);
-        a.live = static_cast<uint16_t>(((controller | keyboard) & kGameButtons) | a.latched);
+        a.live = static_cast<uint16_t>(((controller | keyboard) & kGameButtonBits) | a.latched);
         a.fast = SDL_SCANCODE_TAB < numkeys && keys[SDL_SCANCODE_TAB] && !a.typing;
         set_muted(a, a.fast || a.run_to >= 0);
         if (!a.fast) a.fast_end_told = false;
 
         run_game_frames(a, keys, numkeys);
-        if (a.notice_frames > 0) a.notice_frames -= 1;
+        if (a.host.notice.timer > 0) a.host.notice.timer -= 1;
         present(a);
         if (!a.muted) {
             const Uint32 delay = pace_delay(a.host.pacer, SDL_GetTicks() - a.last_frame_ticks);

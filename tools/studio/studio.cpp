@@ -69,7 +69,7 @@ void Studio::power_on() {
 
 uint16_t Studio::next_word(uint16_t live_buttons) const {
     if (frame_ < kPlaybackLeadFrames || mode_ == Mode::ReadOnly) return movie_.word_for_frame(frame_);
-    return static_cast<uint16_t>(live_buttons & kGameButtons);
+    return static_cast<uint16_t>(live_buttons & kGameButtonBits);
 }
 
 void Studio::run_frame(uint16_t word) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console.h"
+#include "facts/buttons.h"
 #include "editor.h"
 #include "greenzone.h"
 #include "host.h"
@@ -23,9 +24,6 @@ namespace studio {
 enum class Mode { Recording, ReadOnly };
 
 enum class LoadResult { Empty, Loaded, OffTimeline };
-
-// The six game buttons of a word; recording keeps nothing else.
-constexpr uint16_t kGameButtons = 0x3F;
 
 class Studio {
 public:
