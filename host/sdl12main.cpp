@@ -73,6 +73,11 @@ void pace_frame(Program& p) {
 }
 
 void start_video(Program& p) {
+    // With the software renderer, SDL would present its window picture
+    // through an OpenGL texture, loading the whole OpenGL stack at start-up
+    // to show a 512 x 512 image; the window system's own image is enough.
+    // The variable of the same name still decides when it is set.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0) fatal(__LINE__, "SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) == 0");
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_GameControllerAddMappingsFromRW(SDL_RWFromFile(kControllerDbFile, "rb"), 1);
