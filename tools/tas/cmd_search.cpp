@@ -40,7 +40,7 @@ const char kHelp[] =
     "  --frames N      longest path to consider, in frames (default 900)\n"
     "  --nodes N       most states to keep (default 2000000; 100000 with\n"
     "                  --min-window, whose states cost far more)\n"
-    "  --arena-mb N    memory for kept states, in MiB (default 3072)\n"
+    "  --arena-mb N    memory for kept states, in MiB (default 1536)\n"
     "  --weight W      greed toward the goal, 0 for shortest paths (default 2)\n"
     "  --crowding C    delay, in frames, for each state already tried at the\n"
     "                  same pixel, so crowded spots wait (default 1)\n"

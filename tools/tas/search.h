@@ -32,7 +32,7 @@ struct SearchOptions {
     std::vector<Waypoint> waypoints;  // passed in order before the goal counts
     long max_frames = 900;       // deepest path, in frames from the start state
     long max_nodes = 2000000;    // states kept
-    size_t arena_mb = 3072;      // room for the kept states, in MiB
+    size_t arena_mb = 1536;      // room for the kept states, in MiB; fits beside a desktop on 8 GB
     double weight = 2.0;         // how greedily the distance to the goal counts
     double crowding = 1.0;       // frames of delay per state already tried at the same pixel
     bool progress = false;       // a line on stderr every second
@@ -72,7 +72,7 @@ struct SearchResult {
 constexpr const char* kStopFrameLimit = "frame limit";
 constexpr const char* kStopExhausted = "no way out: every reachable state was tried";
 constexpr const char* kStopNodeLimit = "node limit";
-constexpr const char* kStopMemoryFull = "state memory full (raise --arena-mb)";
+constexpr const char* kStopMemoryFull = "state memory full (all --arena-mb MiB in use; raise it if the machine has more)";
 constexpr const char* kStopNotInRoom = "the start state is not in a climbable room";
 
 // The reason of that text (one told by another process), or "".
