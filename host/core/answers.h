@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "facts/tiles.h"
+#include "map_data.h"
 #include "torvane.h"
 
 // Bit (n mod 32) of a word as 0 or 1: a number the word has no bit for
@@ -40,7 +41,9 @@ struct GameAnswers {
     const uint8_t* flags;
     uint16_t buttons = 0;
 
-    GameAnswers();
+    // Constant: a file-scope GameAnswers is ready before any code runs, so
+    // a host installed while other files are still starting keeps its map.
+    constexpr GameAnswers() : map(kMountainMap), flags(tile_flag_table) {}
 };
 
 // Answers code when it is one of the three questions, reading its arguments

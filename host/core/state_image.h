@@ -20,6 +20,9 @@ struct StateImage {
 // start from it.
 class ResetImage {
 public:
+    // Constant: a file-scope image is not reset by its own start-up after an
+    // earlier-starting file has already taken it.
+    constexpr ResetImage() : image_{}, taken_(false) {}
     // Takes the image the first time only: a later game left running
     // must not become the start.
     void take();
@@ -31,7 +34,7 @@ public:
 
 private:
     StateImage image_;
-    bool taken_ = false;
+    bool taken_;
 };
 
 #endif
