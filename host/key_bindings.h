@@ -26,6 +26,19 @@ constexpr KeyBinding kKeyBindings[] = {
 };
 constexpr int kKeyBindingCount = sizeof kKeyBindings / sizeof kKeyBindings[0];
 
+// Keys the host answers itself besides the game buttons' keys (the menu,
+// the start's notices), by the same numbers.
+namespace key_usage {
+constexpr int kReturn = 40;
+constexpr int kEscape = 41;
+constexpr int kBackspace = 42;
+constexpr int kDelete = 76;
+constexpr int kRight = 79;
+constexpr int kLeft = 80;
+constexpr int kDown = 81;
+constexpr int kUp = 82;
+}  // namespace key_usage
+
 // F9 (usage 66) held this many frames in a row resets the game.
 constexpr int kResetHoldFrames = 30;
 

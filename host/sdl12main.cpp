@@ -5,8 +5,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <vector>
-
 #include "assets.h"
 #include "audio.h"
 #include "console.h"
@@ -37,10 +35,6 @@ struct Program {
     SheetSurfaces sheets;
     Host host;
     Player player;
-    // The picture as the pause began: each paused frame starts from it, so
-    // the menu's pages never leave traces of each other.
-    std::vector<uint8_t> paused_picture;
-    bool paused_picture_kept = false;
     Uint32 last_frame_ticks = 0;
     // Opt-in frame log for measuring: TORVANE_FRAME_LOG names a file that
     // gets one line per frame, in microseconds: the frame's end, the time of
@@ -164,19 +158,7 @@ void fill_game_buttons(Program& p, const Uint8* keys, int numkeys) {
     Host& host = p.host;
     if (playback_buttons(host, host.input.button_state)) return;
     host.input.button_state |= player_keyboard_buttons(p.player, keys, numkeys);
-    player_hold_back(p.player, host.input.button_state);
-}
-
-void draw_paused(Program& p) {
-    uint8_t* pixels = static_cast<uint8_t*>(p.screen_image->pixels);
-    const size_t size = static_cast<size_t>(p.screen_image->pitch) * p.screen_image->h;
-    if (!p.paused_picture_kept) {
-        p.paused_picture.assign(pixels, pixels + size);
-        p.paused_picture_kept = true;
-    } else {
-        memcpy(pixels, p.paused_picture.data(), size);
-    }
-    draw_pause_box(p.console);
+    player_core_hold_back(p.player, host.input.button_state);
 }
 
 void run_frames(Program& p) {
@@ -193,23 +175,23 @@ void run_frames(Program& p) {
         first_frame = false;
         controller_update(host.input);
         run_controller_action(host);
-        player_controller(p.player, host, p.console, host.input.button_state);
+        player_core_controller(p.player, host, p.console, host.input.button_state);
         drain_events(p, keys, numkeys);
         fill_game_buttons(p, keys, numkeys);
 
         const Uint64 step_start = SDL_GetPerformanceCounter();
         if (!host.paused) {
             Torvane_VC_step();
-            player_after_step(p.player, host);
+            player_core_after_step(p.player);
         }
         const Uint64 render_start = SDL_GetPerformanceCounter();
         if (!host.paused) {
             Torvane_VC_render();
-            p.paused_picture_kept = false;
+            host.paused_picture.kept = false;
         } else {
-            draw_paused(p);
+            draw_paused(p.console, host.paused_picture);
         }
-        player_draw(p.player, host, p.console);
+        player_core_draw(p.player, host, p.console);
         draw_notice(p.console, host.notice);
         present(p);
         const Uint64 render_end = SDL_GetPerformanceCounter();

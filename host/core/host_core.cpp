@@ -1,5 +1,7 @@
 #include "host_core.h"
 
+#include <string.h>
+
 #include "console.h"
 #include "torvane.h"
 
@@ -23,6 +25,18 @@ void core_reset(HostCore& core, uint32_t seed) {
     show_notice(core.notice, "reset");
     core.paused = false;
     core.reset_image.restart(seed);
+}
+
+void draw_paused(Console& c, PausedPicture& picture) {
+    uint8_t* pixels = c.picture.pixels;
+    const size_t size = static_cast<size_t>(c.picture.pitch) * static_cast<size_t>(c.picture.height);
+    if (!picture.kept) {
+        picture.bytes.assign(pixels, pixels + size);
+        picture.kept = true;
+    } else if (picture.bytes.size() == size) {
+        memcpy(pixels, picture.bytes.data(), size);
+    }
+    draw_pause_box(c);
 }
 
 void toggle_screenshake(Console& c, Notice& notice) {

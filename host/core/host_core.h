@@ -9,11 +9,20 @@
 
 #include <stdint.h>
 
+#include <vector>
+
 #include "overlay.h"
 #include "playback_file.h"
 #include "state_image.h"
 
 struct Console;
+
+// The picture as the pause began: each paused frame starts again from it,
+// so the menu's pages never leave traces of each other.
+struct PausedPicture {
+    std::vector<uint8_t> bytes;
+    bool kept = false;  // false while the game runs: the next pause keeps one
+};
 
 struct HostCore {
     bool paused = false;
@@ -22,6 +31,7 @@ struct HostCore {
     StateImage saved;
     bool have_saved = false;  // false until the first save
     PlaybackCursor playback;
+    PausedPicture paused_picture;
 };
 
 // Start-up: keeps the unseeded state as the reset image, seeds and begins.
@@ -34,6 +44,9 @@ void core_save_state(HostCore& core);
 bool core_load_state(HostCore& core);
 // "reset": unpaused, the game from its reset image with a new seed.
 void core_reset(HostCore& core, uint32_t seed);
+
+// A paused frame: the picture as the pause began, then the pause box.
+void draw_paused(Console& c, PausedPicture& picture);
 
 // The screen-shake switch, with its notice.
 void toggle_screenshake(Console& c, Notice& notice);

@@ -3,7 +3,6 @@
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
-#include <zlib.h>
 
 #include "facts/tiles.h"
 
@@ -12,6 +11,7 @@ namespace {
 constexpr char kMagic[16] = "TORVANE CLIMB 1";  // 15 characters and a NUL
 constexpr size_t kHeaderSize = sizeof kMagic + 4 + 4;  // magic, state size, music track
 constexpr size_t kFileSize = kHeaderSize + 2 * kStateSize + 4;  // ... the two states, the checksum
+static_assert(kFileSize == kClimbBytes, "the climb's layout and its size agree");
 
 void put_u32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
@@ -20,10 +20,6 @@ uint32_t get_u32(const uint8_t* p) {
     uint32_t v = 0;
     for (int i = 3; i >= 0; --i) v = (v << 8) | p[i];
     return v;
-}
-
-uint32_t checksum(const uint8_t* bytes, size_t n) {
-    return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), bytes, static_cast<uInt>(n)));
 }
 
 template <typename T>
@@ -40,14 +36,50 @@ void copy_field(uint8_t* out, const uint8_t* from, size_t offset) {
 
 }  // namespace
 
-bool write_climb_file(const char* path, const KeptClimb& climb, std::string& error) {
-    static uint8_t bytes[kFileSize];
+uint32_t climb_checksum(const uint8_t* bytes, size_t n) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void encode_climb(const KeptClimb& climb, uint8_t bytes[kClimbBytes]) {
     memcpy(bytes, kMagic, sizeof kMagic);
     put_u32(bytes + sizeof kMagic, kStateSize);
     put_u32(bytes + sizeof kMagic + 4, static_cast<uint32_t>(climb.music_track));
     memcpy(bytes + kHeaderSize, climb.state, kStateSize);
     memcpy(bytes + kHeaderSize + kStateSize, climb.room_arrival, kStateSize);
-    put_u32(bytes + kFileSize - 4, checksum(bytes, kFileSize - 4));
+    put_u32(bytes + kFileSize - 4, climb_checksum(bytes, kFileSize - 4));
+}
+
+bool decode_climb(const uint8_t* bytes, size_t n, KeptClimb& climb, std::string& error) {
+    if (n != kFileSize) {
+        error = n < kFileSize ? "the file is cut short" : "the file is too long";
+        return false;
+    }
+    if (memcmp(bytes, kMagic, sizeof kMagic) != 0) {
+        error = "not a kept climb";
+        return false;
+    }
+    if (get_u32(bytes + sizeof kMagic) != kStateSize) {
+        error = "a climb of another version of the game";
+        return false;
+    }
+    if (get_u32(bytes + kFileSize - 4) != climb_checksum(bytes, kFileSize - 4)) {
+        error = "its checksum does not match";
+        return false;
+    }
+    climb.music_track = static_cast<int32_t>(get_u32(bytes + sizeof kMagic + 4));
+    memcpy(climb.state, bytes + kHeaderSize, kStateSize);
+    memcpy(climb.room_arrival, bytes + kHeaderSize + kStateSize, kStateSize);
+    return true;
+}
+
+bool write_climb_file(const char* path, const KeptClimb& climb, std::string& error) {
+    static uint8_t bytes[kFileSize];
+    encode_climb(climb, bytes);
 
     const std::string temporary = std::string(path) + ".part";
     FILE* file = fopen(temporary.c_str(), "wb");
@@ -71,26 +103,7 @@ ClimbFileStatus read_climb_file(const char* path, KeptClimb& climb, std::string&
     static uint8_t bytes[kFileSize + 1];
     const size_t n = fread(bytes, 1, sizeof bytes, file);
     fclose(file);
-    if (n != kFileSize) {
-        error = n < kFileSize ? "the file is cut short" : "the file is too long";
-        return ClimbFileStatus::damaged;
-    }
-    if (memcmp(bytes, kMagic, sizeof kMagic) != 0) {
-        error = "not a kept climb";
-        return ClimbFileStatus::damaged;
-    }
-    if (get_u32(bytes + sizeof kMagic) != kStateSize) {
-        error = "a climb of another version of the game";
-        return ClimbFileStatus::damaged;
-    }
-    if (get_u32(bytes + kFileSize - 4) != checksum(bytes, kFileSize - 4)) {
-        error = "its checksum does not match";
-        return ClimbFileStatus::damaged;
-    }
-    climb.music_track = static_cast<int32_t>(get_u32(bytes + sizeof kMagic + 4));
-    memcpy(climb.state, bytes + kHeaderSize, kStateSize);
-    memcpy(climb.room_arrival, bytes + kHeaderSize + kStateSize, kStateSize);
-    return ClimbFileStatus::loaded;
+    return decode_climb(bytes, n, climb, error) ? ClimbFileStatus::loaded : ClimbFileStatus::damaged;
 }
 
 bool set_damaged_file_aside(const char* path) {

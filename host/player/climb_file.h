@@ -5,6 +5,7 @@
 #ifndef TORVANE_CLIMB_FILE_H
 #define TORVANE_CLIMB_FILE_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <string>
@@ -18,6 +19,16 @@ struct KeptClimb {
 };
 
 enum class ClimbFileStatus { missing, loaded, damaged };
+
+// The kept climb as bytes, the same whether a file or a browser's storage
+// keeps them.
+constexpr size_t kClimbBytes = 16 + 4 + 4 + 2 * kStateSize + 4;  // magic, state size, music, states, checksum
+void encode_climb(const KeptClimb& climb, uint8_t out[kClimbBytes]);
+// False when the bytes are damaged (why, in error); climb is then undefined.
+bool decode_climb(const uint8_t* bytes, size_t size, KeptClimb& climb, std::string& error);
+
+// The checksum the bytes end with: CRC-32 (the one of zip and PNG).
+uint32_t climb_checksum(const uint8_t* bytes, size_t n);
 
 // Writes the climb beside path and renames it over path. False with a reason
 // on failure.

@@ -4,14 +4,14 @@
 #include <string.h>
 
 #include "console.h"
+#include "key_bindings.h"
 
 namespace {
 
-constexpr int kEscapeUsage = 41;
 constexpr int kMenuTop = 19;  // the first row below the pause box
 constexpr int kLineHeight = 7;
 
-const char* const kMainLines[] = {"continue", "retry room", "options", "controls", "quit"};
+const char* const kMainLines[] = {"continue", "retry room", "options", "controls"};  // and quit
 enum MainLine { kContinue, kRetry, kOptions, kControls, kQuit, kMainCount };
 enum OptionLine { kShake, kMusic, kEffects, kCounters, kSpeed, kKeys, kOptionsBack, kOptionCount };
 const char* const kButtonLabels[kGameButtonCount] = {"left", "right", "up", "down", "jump", "dash"};
@@ -74,7 +74,11 @@ void key_list(const int (&usages)[kKeysPerButton], KeyNamer key_name, char* out,
 
 }  // namespace
 
-void open_menu(PauseMenu& menu) { menu = PauseMenu{}; }
+void open_menu(PauseMenu& menu) {
+    menu.page = MenuPage::main;
+    menu.cursor = 0;
+    menu.waiting_button = -1;
+}
 
 MenuAction menu_input(PauseMenu& menu, Settings& settings, MenuInput input) {
     if (menu.waiting_button >= 0) return MenuAction::none;
@@ -134,12 +138,12 @@ MenuAction menu_input(PauseMenu& menu, Settings& settings, MenuInput input) {
 MenuAction menu_key_chosen(PauseMenu& menu, Settings& settings, int usage) {
     const int button = menu.waiting_button;
     menu.waiting_button = -1;
-    if (button < 0 || usage == kEscapeUsage || usage <= 0) return MenuAction::none;
+    if (button < 0 || usage == key_usage::kEscape || usage <= 0) return MenuAction::none;
     bind_key(settings.keys, button, usage);
     return MenuAction::settings_changed;
 }
 
-int controls_lines(const Settings& settings, KeyNamer key_name, char lines[][32], int max_lines) {
+int controls_lines(const PauseMenu& menu, const Settings& settings, KeyNamer key_name, char lines[][32], int max_lines) {
     int n = 0;
     auto add = [&](const char* label, const char* keys) {
         if (n < max_lines) snprintf(lines[n++], 32, "%s: %.16s", label, keys);
@@ -153,7 +157,7 @@ int controls_lines(const Settings& settings, KeyNamer key_name, char lines[][32]
     add("save, load", "lshift+s, +d");
     add("restart", "hold f9");
     add("full screen", "f11");
-    add("quit", "delete");
+    if (menu.quit_key) add(menu.quit_line, menu.quit_key);
     return n;
 }
 
@@ -185,6 +189,7 @@ void draw_menu(Console& c, const PauseMenu& menu, const Settings& s, KeyNamer ke
     switch (menu.page) {
         case MenuPage::main:
             for (const char* line : kMainLines) snprintf(text[n++], 32, "%s", line);
+            snprintf(text[n++], 32, "%s", menu.quit_line);
             break;
         case MenuPage::options:
             snprintf(text[n++], 32, "screen shake: %s", s.screen_shake ? "on" : "off");
@@ -207,7 +212,7 @@ void draw_menu(Console& c, const PauseMenu& menu, const Settings& s, KeyNamer ke
             snprintf(text[n++], 32, "back");
             break;
         case MenuPage::controls:
-            n = controls_lines(s, key_name, text, 11);
+            n = controls_lines(menu, s, key_name, text, 11);
             snprintf(text[n++], 32, "back");
             break;
     }

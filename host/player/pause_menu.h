@@ -26,9 +26,14 @@ struct PauseMenu {
     MenuPage page = MenuPage::main;
     int cursor = 0;
     int waiting_button = -1;  // a button waiting for its new key, or -1
+    // What quitting is called in this host, and its key on the controls
+    // page (null: no key quits).
+    const char* quit_line = "quit";
+    const char* quit_key = "delete";
 };
 
-// Back to the first line of the first page (each pause starts there).
+// Back to the first line of the first page (each pause starts there); the
+// host's names stay.
 void open_menu(PauseMenu& menu);
 
 MenuAction menu_input(PauseMenu& menu, Settings& settings, MenuInput input);
@@ -44,7 +49,7 @@ using KeyNamer = const char* (*)(int usage);
 void draw_menu(Console& c, const PauseMenu& menu, const Settings& settings, KeyNamer key_name);
 
 // The lines of the controls page (and of the first start's notice).
-int controls_lines(const Settings& settings, KeyNamer key_name, char lines[][32], int max_lines);
+int controls_lines(const PauseMenu& menu, const Settings& settings, KeyNamer key_name, char lines[][32], int max_lines);
 
 // A box of lines of text, centred across the picture from row top.
 void draw_text_box(Console& c, int top, const char* const* lines, int count, int highlighted);

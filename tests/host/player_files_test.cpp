@@ -115,6 +115,24 @@ TEST(ClimbFile, RoundTripsAndMissingIsNotDamage) {
     remove(path.c_str());
 }
 
+// Climbs kept before keep loading: the checksum is the standard CRC-32.
+TEST(ClimbFile, TheChecksumIsCrc32AndBytesRoundTripWithoutAFile) {
+    const uint8_t check[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    EXPECT_EQ(climb_checksum(check, sizeof check), 0xCBF43926u);
+    EXPECT_EQ(climb_checksum(check, 0), 0u);
+
+    static uint8_t bytes[kClimbBytes];
+    encode_climb(sample_climb(), bytes);
+    static KeptClimb back;
+    std::string error;
+    ASSERT_TRUE(decode_climb(bytes, sizeof bytes, back, error)) << error;
+    EXPECT_EQ(memcmp(back.state, sample_climb().state, kStateSize), 0);
+    EXPECT_EQ(back.music_track, 20);
+    bytes[kClimbBytes / 2] ^= 0x80;
+    EXPECT_FALSE(decode_climb(bytes, sizeof bytes, back, error));
+    EXPECT_EQ(error, "its checksum does not match");
+}
+
 TEST(ClimbFile, EveryKindOfDamageIsCaughtAndSetAside) {
     const std::string path = temp_path("damaged.sav");
     std::string error;
@@ -286,10 +304,18 @@ TEST(PauseMenu, ThePagesAndWhatTheirLinesDo) {
     EXPECT_EQ(menu_input(m, s, MenuInput::back), MenuAction::resume);
 
     char lines[16][32];
-    const int n = controls_lines(s, name_of, lines, 16);
+    const int n = controls_lines(m, s, name_of, lines, 16);
     EXPECT_STREQ(lines[TORVANE_BUTTON_JUMP], "jump: k44");
     EXPECT_STREQ(lines[TORVANE_BUTTON_DASH], "dash: k27 k25 k109");
-    EXPECT_GE(n, 10);
+    EXPECT_STREQ(lines[n - 1], "quit: delete");
+
+    // A host without a quit key (the web page) lists none, and its own
+    // quit line survives a new pause.
+    m.quit_line = "quit to title";
+    m.quit_key = nullptr;
+    open_menu(m);
+    EXPECT_EQ(controls_lines(m, s, name_of, lines, 16), n - 1);
+    EXPECT_STREQ(m.quit_line, "quit to title");
 }
 
 TEST(UserFiles, InstalledProgramsUseTheXdgFoldersAndBuildsTheirOwnDirectory) {
