@@ -1,6 +1,7 @@
 // The page around the game: loading, the 30 frames a second loop, the keys
-// and the pad, the sound, and the host's tools (pause, screen shake, save and
-// load state, reset, full screen, playback files).
+// and the pad, the sound, the host's tools (pause, screen shake, save and
+// load state, reset, full screen, playback files), and the browser's storage
+// of the settings and the kept climb.
 'use strict';
 
 const kStepMs = 1000 / 30;    // one game frame
@@ -15,21 +16,44 @@ const statusLine = document.getElementById('status');
 // Measurements the page keeps for whoever asks (the browser test does).
 const stats = {titleShownMs: null, frameMs: [], animationFrames: 0};
 
-// Keys by KeyboardEvent.code, as USB HID usage numbers: the numbers the
-// game's key bindings are written in.
-const kUsageOfCode = {
-  ArrowRight: 79, ArrowLeft: 80, ArrowDown: 81, ArrowUp: 82,
-  KeyC: 6, KeyN: 17, KeyV: 25, KeyX: 27, KeyZ: 29, F18: 109,
-};
-const kKeyLabel = {
-  79: 'Right', 80: 'Left', 81: 'Down', 82: 'Up', 6: 'C', 17: 'N', 25: 'V', 27: 'X', 29: 'Z', 109: 'F18',
-};
+// Keys by KeyboardEvent.code, as USB HID usage numbers (the numbers the
+// game's key bindings and the player's settings are written in, and the
+// desktop's scancodes), with the names the desktop gives them.
+const kKeys = (() => {
+  const keys = {};
+  const add = (code, usage, label) => { keys[code] = {usage, label}; };
+  for (let i = 0; i < 26; ++i) {
+    const letter = String.fromCharCode(65 + i);
+    add('Key' + letter, 4 + i, letter);
+  }
+  for (let i = 1; i <= 10; ++i) add('Digit' + (i % 10), 29 + i, String(i % 10));
+  [['Enter', 'Return'], ['Escape', 'Escape'], ['Backspace', 'Backspace'], ['Tab', 'Tab'], ['Space', 'Space'],
+    ['Minus', '-'], ['Equal', '='], ['BracketLeft', '['], ['BracketRight', ']'], ['Backslash', '\\'], [null, null],
+    ['Semicolon', ';'], ['Quote', "'"], ['Backquote', '`'], ['Comma', ','], ['Period', '.'], ['Slash', '/'],
+    ['CapsLock', 'CapsLock']].forEach(([code, label], i) => { if (code) add(code, 40 + i, label); });
+  for (let i = 1; i <= 12; ++i) add('F' + i, 57 + i, 'F' + i);
+  ['PrintScreen', 'ScrollLock', 'Pause', 'Insert', 'Home', 'PageUp', 'Delete', 'End', 'PageDown']
+    .forEach((code, i) => add(code, 70 + i, code));
+  [['ArrowRight', 'Right'], ['ArrowLeft', 'Left'], ['ArrowDown', 'Down'], ['ArrowUp', 'Up'], ['NumLock', 'Numlock'],
+    ['NumpadDivide', 'Keypad /'], ['NumpadMultiply', 'Keypad *'], ['NumpadSubtract', 'Keypad -'],
+    ['NumpadAdd', 'Keypad +'], ['NumpadEnter', 'Keypad Enter']].forEach(([code, label], i) => add(code, 79 + i, label));
+  for (let i = 1; i <= 10; ++i) add('Numpad' + (i % 10), 88 + i, 'Keypad ' + (i % 10));
+  add('NumpadDecimal', 99, 'Keypad .');
+  for (let i = 13; i <= 24; ++i) add('F' + i, 91 + i, 'F' + i);
+  ['Ctrl', 'Shift', 'Alt', 'GUI'].forEach((name, i) => {
+    add(['ControlLeft', 'ShiftLeft', 'AltLeft', 'MetaLeft'][i], 224 + i, 'Left ' + name);
+    add(['ControlRight', 'ShiftRight', 'AltRight', 'MetaRight'][i], 228 + i, 'Right ' + name);
+  });
+  return keys;
+})();
 const kButtonNames = ['left', 'right', 'up', 'down', 'jump', 'dash'];
+// The browser's storage of the settings and the kept climb.
+const kStored = {settings: 'torvane.settings', climb: 'torvane.climb', damaged: 'torvane.climb.damaged'};
 
 
 let M = null;          // the WebAssembly module once it runs
 let side = 0;          // console pixels in each direction
-let keyBits = {};      // KeyboardEvent.code -> game button bit, from the game's table
+let gameSpeed = 100;   // percent, the player's setting
 // The desktop's default controller mapping, from the game's table, by
 // standard gamepad index: game buttons (index -> bit number) and the
 // indices of the save, load and pause buttons.
@@ -50,12 +74,22 @@ const audio = {
   current: -1,   // the track asked for last, -1 after a stop
   source: null,
   gain: null,
+  // The player's volumes, 0..1: every effect and the music go through
+  // these, made with the context.
+  volume: {music: 1, effects: 1},
+  musicOut: null,
+  effectsOut: null,
 
   // The first key press or click: the sound starts, with the music the game
   // asked for meanwhile. Browsers allow no sound before one.
   start(paused) {
     if (!this.context) {
       this.context = new AudioContext();
+      this.musicOut = this.context.createGain();
+      this.effectsOut = this.context.createGain();
+      this.musicOut.connect(this.context.destination);
+      this.effectsOut.connect(this.context.destination);
+      this.setVolumes(this.volume.music, this.volume.effects);
       if (this.current >= 0) this.playMusic(this.current, 0);
     }
     if (paused) this.pause(); else this.resume();
@@ -80,12 +114,17 @@ const audio = {
     if (this.current >= 0 && !this.source && !this.music[M._web_music_slot(this.current)]) this.current = -1;
     if (this.current >= 0 && !this.source) this.playMusic(this.current, 0);
   },
+  setVolumes(music, effects) {
+    this.volume = {music, effects};
+    if (this.musicOut) this.musicOut.gain.value = music;
+    if (this.effectsOut) this.effectsOut.gain.value = effects;
+  },
   sound(n) {
     const buffer = this.effects[n];
     if (!this.context || !buffer || this.playing >= kChannels) return;
     const source = this.context.createBufferSource();
     source.buffer = buffer;
-    source.connect(this.context.destination);
+    source.connect(this.effectsOut);
     this.playing += 1;
     source.onended = () => { this.playing -= 1; };
     source.start();
@@ -108,7 +147,7 @@ const audio = {
     this.stopMusic(0);
     const now = this.context.currentTime;
     this.gain = this.context.createGain();
-    this.gain.connect(this.context.destination);
+    this.gain.connect(this.musicOut);
     if (fadeMs > 0) {
       this.gain.gain.setValueAtTime(0, now);
       this.gain.gain.linearRampToValueAtTime(1, now + fadeMs / 1000);
@@ -185,12 +224,6 @@ function gamepadState() {
   return {buttons, pressed};
 }
 
-function keyboardButtons() {
-  let buttons = 0;
-  for (const code of held) buttons |= keyBits[code] || 0;
-  return buttons;
-}
-
 // A pad button's rising edge fires at most one action: pause, save, load.
 function padActions(pressed) {
   const rising = (i) => pressed.has(i) && !previousPad.has(i);
@@ -203,6 +236,9 @@ function padActions(pressed) {
 const tools = {
   pause() {
     M._web_pause_toggle();
+    tools.pausedChanged();
+  },
+  pausedChanged() {
     if (M._web_paused()) audio.pause(); else audio.resume();
     showState();
   },
@@ -220,6 +256,13 @@ const tools = {
     audio.resume();
     showState();
   },
+  // The menu's quit: the climb kept, back to the title, where it is offered.
+  quit() {
+    storage.keepClimb();
+    tools.reset();
+    M._web_offer_kept();
+    showOffer();
+  },
   fullScreen() {
     if (document.fullscreenElement) document.exitFullscreen();
     else document.getElementById('stage').requestFullscreen().catch(() => {});
@@ -229,6 +272,7 @@ const tools = {
     M.HEAPU8.set(bytes, at);
     M._web_play(at, bytes.length);
     audio.halt();
+    offerShown = false;
     statusLine.textContent = 'playing back ' + name;
     showState();
   },
@@ -236,11 +280,22 @@ const tools = {
 
 function clockSeed() { return (Math.floor(Date.now() / 1000) + Math.floor(performance.now())) >>> 0; }
 
+function usageOf(code) { return code in kKeys ? kKeys[code].usage : 0; }
+
 function onKeyDown(event) {
   audio.start(M._web_paused() !== 0);
-  if (event.code in keyBits) event.preventDefault();
+  const usage = usageOf(event.code);
+  // The game's keys and the menu's are the page's, not the browser's.
+  if (M._web_button_of_key(usage) >= 0 || event.code.startsWith('Arrow') ||
+      (M._web_paused() && (event.code === 'Enter' || event.code === 'Backspace' || event.code === 'Space'))) {
+    event.preventDefault();
+  }
   if (event.repeat) return;
   held.add(event.code);
+  if (M._web_key(usage)) {  // the menu's or the start's offer's alone
+    event.preventDefault();
+    return;
+  }
   const shift = held.has('ShiftLeft');
   switch (event.code) {
     case 'KeyS': if (shift) tools.save(); break;
@@ -255,7 +310,10 @@ function onKeyDown(event) {
   }
 }
 
-function onKeyUp(event) { held.delete(event.code); }
+function onKeyUp(event) {
+  held.delete(event.code);
+  M._web_key_up(usageOf(event.code));
+}
 
 // ---- the frame loop -----------------------------------------------------------
 
@@ -268,12 +326,23 @@ function runFrame() {
     resetHeldFrames = 0;
     tools.reset();
   }
-  M._web_frame(keyboardButtons() | state.buttons);
+  M._web_frame(state.buttons);
   present();
   const spent = performance.now() - start;
   if (stats.frameMs.length < 100000) stats.frameMs.push(spent);
   if (stats.titleShownMs === null) stats.titleShownMs = performance.now();
   document.getElementById('frame').textContent = M._web_frames_run();
+  if (offerShown && !M._web_offering()) {
+    offerShown = false;
+    statusLine.textContent = 'ready';
+  }
+}
+
+// The status line while the kept climb is offered.
+let offerShown = false;
+function showOffer() {
+  offerShown = M._web_offering() !== 0;
+  if (offerShown) statusLine.textContent = 'a climb is kept: jump continues it, any other key starts anew';
 }
 
 // The loop: one animation frame after another, a game frame when the
@@ -286,6 +355,90 @@ const loop = {
     stats.animationFrames += 1;
     if (!loop.manual && loop.clock.tick(now)) runFrame();
   },
+  // A slower game speed (for practice) stretches every frame.
+  setSpeed(percent) {
+    if (percent === gameSpeed) return;
+    gameSpeed = percent;
+    loop.clock = new FrameClock(kStepMs * 100 / percent, 3);
+  },
+};
+
+// ---- the browser's storage ------------------------------------------------------
+
+// localStorage keeps text: the climb's bytes as base64. A page whose
+// storage is off or full plays on without it.
+const storage = {
+  read(key) {
+    try { return localStorage.getItem(key); } catch (error) { return null; }
+  },
+  write(key, value) {
+    try {
+      localStorage.setItem(key, value);
+    } catch (error) {
+      console.warn('storage: ' + key + ' not kept: ' + error.message);
+    }
+  },
+  remove(key) {
+    try { localStorage.removeItem(key); } catch (error) { /* nothing kept */ }
+  },
+  // Text or bytes into the module's memory, for a call that takes and
+  // frees them; [null, -1] for none.
+  toModule(bytes) {
+    if (bytes === null) return [0, -1];
+    const at = M._web_buffer(bytes.length);
+    M.HEAPU8.set(bytes, at);
+    return [at, bytes.length];
+  },
+  // Stored base64 back to bytes; text that is not base64 is handed over
+  // as it is, and found damaged.
+  climbBytes(text) {
+    if (text === null) return null;
+    try {
+      return Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+    } catch (error) {
+      return new TextEncoder().encode(text);
+    }
+  },
+  // Start-up: the kept settings and climb to the player's side; a damaged
+  // climb is set aside under its own key, never loaded.
+  start() {
+    const settings = storage.read(kStored.settings), climb = storage.read(kStored.climb);
+    const [settingsAt, settingsSize] = storage.toModule(settings === null ? null : new TextEncoder().encode(settings));
+    const [climbAt, climbSize] = storage.toModule(storage.climbBytes(climb));
+    const found = M._web_player_start(settingsAt, settingsSize, climbAt, climbSize);
+    if (found === 2) {
+      storage.write(kStored.damaged, climb);
+      storage.remove(kStored.climb);
+    }
+    return found;
+  },
+  // As the page is left or hidden: the climb (not on the title, nor while
+  // a file plays back).
+  keepClimb() {
+    if (!M) return false;
+    const at = M._web_keep_climb();
+    if (!at) return false;
+    const bytes = M.HEAPU8.subarray(at, at + M._web_climb_size());
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    storage.write(kStored.climb, btoa(text));
+    return true;
+  },
+};
+
+// The module's calls back into the page, for the player's side.
+const pageServices = {
+  setPaused(paused) { tools.pausedChanged(); },
+  quit() { tools.quit(); },
+  applySettings(musicVolume, effectsVolume) {
+    audio.setVolumes(musicVolume / 10, effectsVolume / 10);
+    if (M) {
+      loop.setSpeed(M._web_game_speed());
+      showKeys();
+      showState();
+    }
+  },
+  keepSettings(text) { storage.write(kStored.settings, text); },
 };
 
 // ---- start-up -------------------------------------------------------------------
@@ -294,6 +447,7 @@ function showState() {
   const on = (id, value) => { document.getElementById(id).textContent = value; };
   on('pause-state', M._web_paused() ? 'paused' : 'running');
   on('shake-state', M._web_screenshake() ? 'on' : 'off');
+  on('speed-state', M._web_game_speed() + ' %');
 }
 
 // The controller's default mapping and the reset key's hold, as the game's
@@ -310,22 +464,35 @@ function readPadMapping() {
   }
 }
 
+// The player's keys of the game's buttons, as the menu last left them.
 function showKeys() {
-  const byButton = kButtonNames.map(() => []);
-  const count = M._web_key_count();
-  for (let i = 0; i < count; ++i) {
-    const usage = M._web_key_usage(i), button = M._web_key_button(i);
-    const code = Object.keys(kUsageOfCode).find((c) => kUsageOfCode[c] === usage);
-    if (code === undefined) continue;
-    keyBits[code] = 1 << button;
-    byButton[button].push(kKeyLabel[usage]);
-  }
+  const labelOf = {};
+  for (const code in kKeys) labelOf[kKeys[code].usage] = kKeys[code].label;
   const list = document.getElementById('game-keys');
+  list.textContent = '';
   kButtonNames.forEach((name, b) => {
+    const labels = [];
+    for (let i = 0; i < M._web_keys_per_button(); ++i) {
+      const usage = M._web_button_key(b, i);
+      if (usage) labels.push(labelOf[usage] || 'key ' + usage);
+    }
     const row = document.createElement('li');
-    row.innerHTML = '<kbd>' + byButton[b].join('</kbd> <kbd>') + '</kbd> ' + name;
+    for (const label of labels) {
+      const key = document.createElement('kbd');
+      key.textContent = label;
+      row.append(key, ' ');
+    }
+    row.append(name);
     list.appendChild(row);
   });
+}
+
+// The names the menu shows for keys: the desktop's, in small letters.
+function nameKeys() {
+  for (const code in kKeys) {
+    const [at, size] = storage.toModule(new TextEncoder().encode(kKeys[code].label.toLowerCase()));
+    M._web_name_key(kKeys[code].usage, at, size);
+  }
 }
 
 async function fetchBytes(url) {
@@ -349,7 +516,7 @@ async function start(module) {
   side = canvas.width = canvas.height = M._web_picture_side();
   fitCanvas();
   readPadMapping();
-  showKeys();
+  nameKeys();
   statusLine.textContent = 'loading...';
   await loadSheet(0);
   await loadSheet(1);
@@ -364,17 +531,26 @@ async function start(module) {
   }
   const sound = audio.load(sounds, tracks);
   M._web_start(clockSeed());
+  const found = storage.start();
+  showKeys();
   showState();
-  statusLine.textContent = 'press a key to start the sound';
+  statusLine.textContent = found === 2 ? 'the kept climb was damaged and set aside' : 'press a key to start the sound';
+  showOffer();
 
   const named = params.get('play');
   if (named) tools.play(named, await fetchBytes(named));
   window.addEventListener('keydown', onKeyDown);
   window.addEventListener('keyup', onKeyUp);
-  window.addEventListener('blur', () => held.clear());
+  window.addEventListener('blur', () => {
+    held.clear();
+    M._web_keys_released();
+  });
+  // Leaving or hiding the page keeps the climb; the next visit offers it.
+  document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'hidden') storage.keepClimb(); });
+  window.addEventListener('pagehide', () => storage.keepClimb());
   requestAnimationFrame((t) => loop.tick(t));
   await sound;
-  if (!named) statusLine.textContent = 'ready';
+  if (!named && found !== 2 && !offerShown) statusLine.textContent = 'ready';
 }
 
 document.getElementById('pause').onclick = () => tools.pause();
@@ -403,13 +579,22 @@ window.torvane = {
   stats,
   advance(n) { for (let i = 0; i < n; ++i) runFrame(); },
   framesRun: () => M._web_frames_run(),
+  room: () => M._web_room(),
+  deaths: () => M._web_deaths(),
+  frameStepMs: () => loop.clock.stepMs,
+  offering: () => M._web_offering() !== 0,
+  paused: () => M._web_paused() !== 0,
+  keepClimb: () => storage.keepClimb(),
+  stored: kStored,
   audio,
   padMapping,
   ready: null,
 };
 
 window.torvane.ready = TorvaneModule({
-  torvaneAudio: {sound: (n) => audio.sound(n), music: (t, f) => audio.musicCall(t, f)},
+  torvaneAudio: {sound: (n) => audio.sound(n), music: (t, f) => audio.musicCall(t, f),
+    current: () => audio.current, restore: (track) => audio.restore(track)},
+  torvanePage: pageServices,
   print: (text) => console.log(text),
   printErr: (text) => console.error(text),
 }).then(start).catch((error) => {

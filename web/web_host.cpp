@@ -1,7 +1,9 @@
-// The web page's host: the game library, the console drawing, the notices
-// and the playback reader compiled to WebAssembly, with this small layer in
-// front. The page (page.js) owns the frame loop, the keys, the pad and the
-// sound; once a frame it hands in the button word and shows the picture.
+// The web page's host: the game library, the console drawing, the notices,
+// the playback reader and the player's side (the pause menu, the counters,
+// the kept climb) compiled to WebAssembly, with this small layer in front.
+// The page (page.js) owns the frame loop, the keys, the pad, the sound and
+// the browser's storage; once a frame it hands in the pad's buttons and
+// shows the picture.
 #include <emscripten/emscripten.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "answers.h"
+#include "climb_file.h"
 #include "console.h"
 #include "controller_bindings.h"
 #include "facts/outside_names.h"
@@ -18,21 +21,36 @@
 #include "host_core.h"
 #include "key_bindings.h"
 #include "log.h"
+#include "player_core.h"
+#include "settings.h"
 #include "sheet.h"
 #include "torvane.h"
 
 // Sounds and music are played by the page.
 EM_JS(void, page_sound, (int n), { Module.torvaneAudio.sound(n); });
 EM_JS(void, page_music, (int track, int fade_ms), { Module.torvaneAudio.music(track, fade_ms); });
+EM_JS(int, page_music_track, (), { return Module.torvaneAudio.current(); });
+EM_JS(void, page_restore_music, (int track), { Module.torvaneAudio.restore(track); });
+// The page's side of the player's services: the pause with its sound, the
+// menu's quit, the volumes, and the settings into the browser's storage.
+EM_JS(void, page_set_paused, (int paused), { Module.torvanePage.setPaused(paused); });
+EM_JS(void, page_quit, (), { Module.torvanePage.quit(); });
+EM_JS(void, page_apply_settings, (int music_volume, int effects_volume),
+      { Module.torvanePage.applySettings(music_volume, effects_volume); });
+EM_JS(void, page_keep_settings, (const char* text, int size),
+      { Module.torvanePage.keepSettings(UTF8ToString(text, size)); });
 
 namespace {
 
 // The picture at one canvas pixel per console pixel, bytes R, G, B, A: the
 // canvas's own image data layout.
 constexpr int kPictureBytes = kConsoleSize * kConsoleSize * 4;
+constexpr int kKeyUsages = 256;
+constexpr int kKeyNameSize = 16;
 
 // The host core (pause, notice, reset image, save slot, playback) and what
-// the page adds: the picture, the sheets, the button word.
+// the page adds: the picture, the sheets, the button word, the player's side
+// and the keys held.
 struct WebHost : HostCore {
     uint8_t picture[kPictureBytes];
     Sheet sprite_sheet;
@@ -42,6 +60,11 @@ struct WebHost : HostCore {
     // Playback: the file's text, read through the host's reader.
     std::string playback_text;
     long frames_run = 0;  // steps since the game began
+    PlayerCore player;
+    bool have_kept = false;             // player.kept holds a climb to offer
+    uint8_t keys_held[kKeyUsages] = {};  // by USB HID usage
+    char key_names[kKeyUsages][kKeyNameSize] = {};  // the page's names of the keys
+    uint8_t climb_bytes[kClimbBytes];   // the climb to keep, as stored
 };
 
 // The page runs one game: the library's state is one static block too.
@@ -65,6 +88,43 @@ void fresh_console() {
     web.console.services.sound = play_sound;
     web.console.services.music = play_music;
     console_install(&web.console);
+}
+
+const char* key_name(int usage) {
+    static char unnamed[kKeyNameSize];
+    if (usage > 0 && usage < kKeyUsages && web.key_names[usage][0] != '\0') return web.key_names[usage];
+    snprintf(unnamed, sizeof unnamed, "key %d", usage);
+    return unnamed;
+}
+
+void apply_settings(void*) { page_apply_settings(web.player.settings.music_volume, web.player.settings.effects_volume); }
+
+void keep_settings(void*) {
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* file = open_memstream(&text, &size);
+    if (!file) return;
+    write_settings(file, web.player.settings);
+    fclose(file);
+    page_keep_settings(text, static_cast<int>(size));
+    free(text);
+}
+
+void set_paused(void*, bool paused) {
+    web.paused = paused;
+    page_set_paused(paused ? 1 : 0);
+}
+void quit(void*) { page_quit(); }
+int music_track(void*) { return page_music_track(); }
+void restore_music(void*, int track) { page_restore_music(track); }
+
+bool key_held(int usage, const void*) { return usage > 0 && usage < kKeyUsages && web.keys_held[usage] != 0; }
+
+// What the counters read from the state block.
+ClimbFacts climb_facts() {
+    static uint8_t state[kStateSize];
+    Torvane_VC_save_state(state);
+    return read_climb_facts(state, web.player.fruit_rooms);
 }
 
 void close_playback() {
@@ -113,18 +173,107 @@ EMSCRIPTEN_KEEPALIVE void web_start(uint32_t seed) {
     printf("game state size %gkb\n", Torvane_VC_state_size() / 1024.0);
 }
 
-// One frame: the game's step and picture (or the pause box), then the
-// notice. buttons is the keys' and the pad's word; during playback the file
-// decides instead.
-EMSCRIPTEN_KEEPALIVE void web_frame(int buttons) {
-    if (!playback_buttons(web, web.buttons)) web.buttons = static_cast<uint16_t>(buttons);
+// After web_start: the player's side begins with the settings the page kept
+// (text, taken and freed here; size -1 for none) and the climb it kept
+// (bytes likewise). A kept climb is offered; a damaged one is reported and
+// not loaded. Returns 0 without a climb, 1 for one offered, 2 for a damaged
+// one, which the page then sets aside.
+EMSCRIPTEN_KEEPALIVE int web_player_start(uint8_t* settings_text, int settings_size, uint8_t* climb, int climb_size) {
+    PlayerServices& s = web.player.services;
+    s.owner = &web;
+    s.apply_settings = apply_settings;
+    s.keep_settings = keep_settings;
+    s.set_paused = set_paused;
+    s.quit = quit;
+    s.music_track = music_track;
+    s.restore_music = restore_music;
+    s.key_name = key_name;
+    // No key quits a page; the menu's quit goes back to the title.
+    web.player.menu.quit_line = "quit to title";
+    web.player.menu.quit_key = nullptr;
+    if (settings_size >= 0) {
+        if (FILE* file = fmemopen(settings_text, static_cast<size_t>(settings_size > 0 ? settings_size : 1), "r")) {
+            if (settings_size > 0) read_settings(file, web.player.settings);
+            fclose(file);
+        }
+    }
+    free(settings_text);
+    ClimbFileStatus status = ClimbFileStatus::missing;
+    if (climb_size >= 0) {
+        std::string error;
+        status = decode_climb(climb, static_cast<size_t>(climb_size), web.player.kept, error) ? ClimbFileStatus::loaded
+                                                                                             : ClimbFileStatus::damaged;
+        if (status == ClimbFileStatus::damaged)
+            log_error("the kept climb in the browser's storage is damaged (%s); set aside, not loaded\n", error.c_str());
+    }
+    free(climb);
+    web.have_kept = status == ClimbFileStatus::loaded;
+    // The page lists the keys beside the picture: no controls notice over it.
+    player_core_start(web.player, web, web.console, status, false, false);
+    return status == ClimbFileStatus::loaded ? 1 : status == ClimbFileStatus::damaged ? 2 : 0;
+}
+
+// The climb to keep as the page is left: its bytes (web_climb_size() of
+// them), or null on the title, during a playback, or before the start.
+EMSCRIPTEN_KEEPALIVE uint8_t* web_keep_climb() {
+    if (!web.player.services.owner || !player_core_climb_to_keep(web.player, web)) return nullptr;
+    encode_climb(web.player.kept, web.climb_bytes);
+    web.have_kept = true;
+    return web.climb_bytes;
+}
+EMSCRIPTEN_KEEPALIVE int web_climb_size() { return static_cast<int>(kClimbBytes); }
+
+// After the menu's quit took the page back to the title: the climb just
+// kept (or the one kept before) is offered again.
+EMSCRIPTEN_KEEPALIVE void web_offer_kept() {
+    if (web.have_kept) web.player.offer = StartOffer::continue_climb;
+}
+// 1 while the kept climb is offered.
+EMSCRIPTEN_KEEPALIVE int web_offering() { return web.player.offer == StartOffer::continue_climb ? 1 : 0; }
+
+// A key pressed (no repeat) or released, by USB HID usage. A press returns
+// 1 when the menu or an offer took it, and the page's own keys must not act.
+EMSCRIPTEN_KEEPALIVE int web_key(int usage) {
+    if (usage > 0 && usage < kKeyUsages) web.keys_held[usage] = 1;
+    if (!web.player.services.owner) return 0;
+    return player_core_key(web.player, web, web.console, usage) ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE void web_key_up(int usage) {
+    if (usage > 0 && usage < kKeyUsages) web.keys_held[usage] = 0;
+}
+// Every key let go (the page lost the focus).
+EMSCRIPTEN_KEEPALIVE void web_keys_released() { memset(web.keys_held, 0, sizeof web.keys_held); }
+
+// The page's name of a key (text, taken and freed here), shown in the menu.
+EMSCRIPTEN_KEEPALIVE void web_name_key(int usage, uint8_t* text, int size) {
+    if (usage > 0 && usage < kKeyUsages)
+        snprintf(web.key_names[usage], kKeyNameSize, "%.*s", size, reinterpret_cast<const char*>(text));
+    free(text);
+}
+
+// One frame: the game's step and picture (or the pause box and the menu),
+// the counters or the start's offer, then the notice. pad is the game pad's
+// button word, the keyboard's buttons come from the player's keys; during
+// playback the file decides instead.
+EMSCRIPTEN_KEEPALIVE void web_frame(int pad) {
+    const uint16_t pad_buttons = static_cast<uint16_t>(pad);
+    const bool started = web.player.services.owner != nullptr;
+    if (started) player_core_controller(web.player, web, web.console, pad_buttons);
+    if (!playback_buttons(web, web.buttons)) {
+        uint16_t buttons = static_cast<uint16_t>(pad_buttons | mapped_key_buttons(web.player.settings.keys, key_held, nullptr));
+        if (started) player_core_hold_back(web.player, buttons);
+        web.buttons = buttons;
+    }
     if (!web.paused) {
         Torvane_VC_step();
+        if (started) player_core_after_step(web.player);
         Torvane_VC_render();
+        web.paused_picture.kept = false;
         web.frames_run += 1;
     } else {
-        draw_pause_box(web.console);
+        draw_paused(web.console, web.paused_picture);
     }
+    if (started) player_core_draw(web.player, web, web.console);
     draw_notice(web.console, web.notice);
 }
 
@@ -134,6 +283,13 @@ EMSCRIPTEN_KEEPALIVE int web_frames_run() { return static_cast<int>(web.frames_r
 EMSCRIPTEN_KEEPALIVE int web_paused() { return web.paused ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE int web_playing_back() { return web.playback.file ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE int web_screenshake() { return web.console.screenshake_enabled ? 1 : 0; }
+// The player's settings the page acts on: the game speed (percent) for its
+// frame clock, the clock and counters for its status line.
+EMSCRIPTEN_KEEPALIVE int web_game_speed() { return web.player.settings.game_speed; }
+EMSCRIPTEN_KEEPALIVE int web_counters_shown() { return web.player.settings.show_counters ? 1 : 0; }
+// The room the climb is in (31 on the title) and its deaths.
+EMSCRIPTEN_KEEPALIVE int web_room() { return climb_facts().room; }
+EMSCRIPTEN_KEEPALIVE int web_deaths() { return climb_facts().deaths; }
 
 EMSCRIPTEN_KEEPALIVE void web_pause_toggle() { web.paused = !web.paused; }
 
@@ -161,6 +317,7 @@ EMSCRIPTEN_KEEPALIVE void web_play(uint8_t* text, int size) {
     // and keeps an empty file openable.
     web.playback_text.push_back('\0');
     web.playback.file = fmemopen(&web.playback_text[0], web.playback_text.size(), "r");
+    web.player.offer = StartOffer::none;  // a played-back run starts as recorded
     if (!web.playback.file) log_error("couldn't open the playback file\n");
     fresh_start();
     web.paused = false;
@@ -188,10 +345,16 @@ EMSCRIPTEN_KEEPALIVE const char* web_music_file(int track) {
 }
 EMSCRIPTEN_KEEPALIVE int web_music_slot(int track) { return music_slot(track); }
 
-// The keys of the game's buttons, for the page to listen for and to show.
-EMSCRIPTEN_KEEPALIVE int web_key_count() { return kKeyBindingCount; }
-EMSCRIPTEN_KEEPALIVE int web_key_usage(int i) { return i >= 0 && i < kKeyBindingCount ? kKeyBindings[i].usage : -1; }
-EMSCRIPTEN_KEEPALIVE int web_key_button(int i) { return i >= 0 && i < kKeyBindingCount ? kKeyBindings[i].button : -1; }
+// The player's keys of the game's buttons (the built-in table until changed
+// in the menu), for the page to show: the usage of button's i-th key, 0 for
+// none. And the button a key plays, or -1.
+EMSCRIPTEN_KEEPALIVE int web_button_count() { return kGameButtonCount; }
+EMSCRIPTEN_KEEPALIVE int web_keys_per_button() { return kKeysPerButton; }
+EMSCRIPTEN_KEEPALIVE int web_button_key(int button, int i) {
+    if (button < 0 || button >= kGameButtonCount || i < 0 || i >= kKeysPerButton) return 0;
+    return web.player.settings.keys.usages[button][i];
+}
+EMSCRIPTEN_KEEPALIVE int web_button_of_key(int usage) { return button_of_key(web.player.settings.keys, usage); }
 // How many frames F9 is held to reset.
 EMSCRIPTEN_KEEPALIVE int web_reset_hold_frames() { return kResetHoldFrames; }
 

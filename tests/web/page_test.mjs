@@ -2,8 +2,14 @@
 // protocol:
 //  1. a playback file named in the address plays back frame for frame as
 //     tarnhold-tas draws it, and so does one dropped on the page;
-//  2. real key presses start the game from the title and move the climber.
-// It prints the page's weight, its load-to-title time and its frame time.
+//  2. real key presses start the game from the title and move the climber;
+//  3. the pause menu with the keys: its pages drawn below the pause box,
+//     options kept in the browser's storage across a reload (a volume, the
+//     clock and counters, the jump key), retrying the room, the climb kept
+//     as the page is left and continued at the same room on the next visit,
+//     quitting to the title, and a damaged stored climb set aside unloaded.
+// It prints the page's weight, its load-to-title time and its frame time,
+// and leaves pictures of the menu, the options and the counters in WORK_DIR.
 //
 //   node page_test.mjs PAGE_DIR TARNHOLD_TAS DATA_ROOT PLAYBACK_FILE FRAMES WORK_DIR
 //
@@ -142,6 +148,166 @@ async function compareFrame(page, f, how) {
       `${how}: frame ${f} equals tarnhold-tas's picture` + (differing ? ` (${differing} pixels differ, first at ${first})` : ''));
 }
 
+// The picture's pixel at (x, y) as [r, g, b].
+const pixel = (rgba, x, y) => [rgba[4 * (y * side + x)], rgba[4 * (y * side + x) + 1], rgba[4 * (y * side + x) + 2]];
+const sameColour = (a, b) => a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
+
+// 3. The menu, the settings and the kept climb, frame by frame (?manual):
+// every step waits for nothing but the page's own frames.
+async function menuAndKeptClimb() {
+  const {page, problems} = await openPage('?manual&play=playback.txt');
+  const goTo = async (query) => {
+    await page.goto(`${address}/index.html${query}`);
+    await page.waitForFunction(() => window.torvane !== undefined && window.torvane.ready !== null, {timeout: 30000});
+    await page.evaluate(() => window.torvane.ready.then(() => true));
+  };
+  // The earlier pages of this browser may have kept something.
+  await page.evaluate(() => localStorage.clear());
+  await goTo('?manual&play=playback.txt');
+  const advance = (n) => page.evaluate((k) => window.torvane.advance(k), n);
+  const tap = async (key) => {
+    await page.keyboard.press(key);
+    await advance(1);
+  };
+  const hold = async (key, frames) => {
+    await page.keyboard.down(key);
+    await advance(frames);
+    await page.keyboard.up(key);
+  };
+  const facts = () => page.evaluate(() => ({room: window.torvane.room(), deaths: window.torvane.deaths(),
+    paused: window.torvane.paused(), offering: window.torvane.offering(),
+    status: document.getElementById('status').textContent}));
+  const stored = () => page.evaluate(() => ({settings: localStorage.getItem(window.torvane.stored.settings),
+    climb: localStorage.getItem(window.torvane.stored.climb),
+    damaged: localStorage.getItem(window.torvane.stored.damaged)}));
+  const picture = async (name) => {
+    const canvas = await page.$('#screen');
+    await canvas.screenshot({path: path.join(workDir, name)});
+  };
+
+  // Mid-climb without climbing by hand: the recorded climb's state at frame
+  // 1200, saved with left Shift + S, the playback stopped with the reset
+  // button, and that state loaded with left Shift + D into a game the keys
+  // drive.
+  await advance(1201);
+  await page.keyboard.down('ShiftLeft');
+  await tap('KeyS');
+  await page.click('#reset');
+  await tap('KeyD');
+  await page.keyboard.up('ShiftLeft');
+  await advance(2);
+  const climbing = await facts();
+  check(climbing.room > 0 && climbing.room < 30 && !climbing.paused,
+      `a state of the recorded climb loads into a live game (room ${climbing.room})`);
+
+  // Escape: the pause box and the menu below it.
+  await tap('Escape');
+  let rgba = await canvasRgba(page);
+  const boxColour = pixel(rgba, 51, 7);  // the pause box's frame
+  let run = 0, longest = 0;
+  for (let x = 0; x < side; ++x) {
+    run = sameColour(pixel(rgba, x, 19), boxColour) ? run + 1 : 0;
+    longest = Math.max(longest, run);
+  }
+  check((await facts()).paused && longest >= 40, `Escape opens the menu below the pause box (its top edge ${longest} pixels)`);
+  await picture('page-menu.png');
+
+  // Options: music volume down three steps, the clock and counters on.
+  await tap('ArrowDown');
+  await tap('ArrowDown');
+  await tap('KeyZ');
+  await tap('ArrowDown');
+  for (let i = 0; i < 3; ++i) await tap('ArrowLeft');
+  await tap('ArrowDown');
+  await tap('ArrowDown');
+  await tap('KeyZ');
+  await picture('page-options.png');
+  // Game speed 50 %: each frame twice as long on the page's clock.
+  await tap('ArrowDown');
+  await tap('KeyZ');
+  await tap('KeyZ');
+  const stepMs = await page.evaluate(() => window.torvane.frameStepMs());
+  check(Math.abs(stepMs - 2000 / 30) < 1e-9, `game speed 50 % makes the page's frames ${stepMs.toFixed(2)} ms`);
+  // Keys: jump becomes Space alone.
+  await tap('ArrowDown');
+  await tap('KeyZ');
+  for (let i = 0; i < 4; ++i) await tap('ArrowDown');
+  await tap('KeyZ');
+  await tap('Space');
+  const settings = (await stored()).settings || '';
+  check(/music_volume 7\n/.test(settings) && /clock_and_counters on\n/.test(settings) && /keys\.jump 44\n/.test(settings) &&
+      /game_speed 50\n/.test(settings),
+      'the changed settings are stored: ' + JSON.stringify(settings.split('\n').filter((l) => /music|clock|jump|speed/.test(l))));
+
+  // Back twice to the first page, then retry the room: one death more, the
+  // same room.
+  await tap('KeyX');
+  await tap('KeyX');
+  await tap('ArrowUp');
+  await tap('Space');
+  await advance(3);
+  const retried = await facts();
+  check(!retried.paused && retried.room === climbing.room && retried.deaths === climbing.deaths + 1,
+      `retry room: room ${retried.room}, deaths ${climbing.deaths} then ${retried.deaths}`);
+  // The counters, top right: the font's colour on black.
+  rgba = await canvasRgba(page);
+  let font = 0, other = 0;
+  for (let y = 1; y < 6; ++y) {
+    for (let x = 96; x < side; ++x) {
+      const c = pixel(rgba, x, y);
+      if (sameColour(c, [255, 241, 232])) font += 1;
+      else if (!sameColour(c, [0, 0, 0])) other += 1;
+    }
+  }
+  check(font > 20 && other === 0, `the clock and counters show top right (${font} lit pixels, ${other} others)`);
+  await picture('page-counters.png');
+
+  // Leaving the page keeps the climb; the next visit offers it, with the
+  // settings as they were left.
+  await goTo('?manual');
+  await advance(2);
+  const kept = await stored();
+  const back = await page.evaluate(() => ({music: window.torvane.audio.volume.music,
+    keys: document.getElementById('game-keys').textContent, stepMs: window.torvane.frameStepMs()}));
+  check(kept.climb !== null && (await facts()).offering && (await facts()).room === 31,
+      `leaving the page kept the climb, offered on the title: ${(await facts()).status}`);
+  check(Math.abs(back.music - 0.7) < 1e-9 && /Space\s*jump/.test(back.keys) && Math.abs(back.stepMs - 2000 / 30) < 1e-9,
+      `the settings are back after the reload (music ${back.music}, frames ${back.stepMs.toFixed(2)} ms, keys ${back.keys})`);
+  await picture('page-offer.png');
+  await hold('Space', 2);
+  await advance(2);
+  const continued = await facts();
+  check(!continued.offering && continued.room === climbing.room && continued.deaths === retried.deaths,
+      `jump (now Space) continues at room ${continued.room} with ${continued.deaths} deaths`);
+
+  // Quit to title (the menu's last line, up from the first): the climb is
+  // kept and offered again.
+  await tap('Escape');
+  await tap('ArrowUp');
+  await tap('Space');
+  await advance(2);
+  const quit = await facts();
+  check(quit.room === 31 && quit.offering && !quit.paused, `quit goes back to the title, offering the climb`);
+
+  // A damaged climb: one byte of it changed, reported and set aside, never
+  // loaded.
+  await page.evaluate(() => {
+    const key = window.torvane.stored.climb, text = localStorage.getItem(key);
+    const at = text.length >> 1;
+    localStorage.setItem(key, text.slice(0, at) + (text[at] === 'A' ? 'B' : 'A') + text.slice(at + 1));
+  });
+  const damagedText = (await stored()).climb;
+  check(problems.length === 0, 'no errors on the page before the damage' + (problems.length ? ': ' + problems.join('; ') : ''));
+  problems.length = 0;
+  await goTo('?manual');
+  await advance(2);
+  const afterDamage = await stored(), damaged = await facts();
+  check(afterDamage.climb === null && afterDamage.damaged === damagedText && !damaged.offering && damaged.room === 31,
+      `a damaged climb is set aside, not offered: ${damaged.status}`);
+  check(problems.length === 1 && /damaged/.test(problems[0]), 'the damage is reported: ' + problems.join('; '));
+  await page.close();
+}
+
 try {
   // 1. Playback named in the address, run frame by frame.
   const {page, problems} = await openPage('?manual&play=playback.txt');
@@ -247,6 +413,10 @@ try {
       animationFrames: window.torvane.stats.animationFrames};
   });
   check(live.problems.length === 0, 'no errors on the live page' + (live.problems.length ? ': ' + live.problems.join('; ') : ''));
+
+  await live.page.close();
+
+  await menuAndKeptClimb();
 
   const size = (name) => fs.statSync(path.join(pageDir, name)).size;
   const dataBytes = fs.readdirSync(path.join(pageDir, 'data')).reduce((sum, name) => sum + size('data/' + name), 0);
