@@ -47,8 +47,8 @@ void apply_settings(void* owner) {
 }
 void keep_settings(void* owner) { save_settings(*static_cast<const Player*>(owner)); }
 
-void set_paused(void* owner, bool paused) { set_paused(*static_cast<Player*>(owner)->host, paused); }
-void quit(void* owner) { static_cast<Player*>(owner)->host->quit_requested = true; }
+void pause_with_sound(void* owner, bool paused) { set_paused(*static_cast<Player*>(owner)->host, paused); }
+void request_quit(void* owner) { static_cast<Player*>(owner)->host->quit_requested = true; }
 
 // Music tracks as the game numbers them: slot track / 10.
 int music_track(void* owner) {
@@ -71,8 +71,8 @@ void player_start(Player& player, Host& host, Console& c, bool continue_now) {
     player.services.owner = &player;
     player.services.apply_settings = apply_settings;
     player.services.keep_settings = keep_settings;
-    player.services.set_paused = set_paused;
-    player.services.quit = quit;
+    player.services.set_paused = pause_with_sound;
+    player.services.quit = request_quit;
     player.services.music_track = music_track;
     player.services.restore_music = restore_music;
     player.services.key_name = key_name;
