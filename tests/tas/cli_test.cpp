@@ -280,7 +280,7 @@ TEST(Cli, DifficultyKeepsItsRowsUntilWhatDecidesThemChanges) {
         {"first run", "", nullptr, 0, false},
         {"nothing changed", "", nullptr, 2, false},
         {"a longer route allowed", " --frames 800", nullptr, 0, false},
-        {"a damaged cache", "", "tarnhold-tas difficulty cache 1\n12 garbage\n", 0, true},
+        {"a damaged cache", "", "tarnhold-tas difficulty cache 2\n12 garbage\n", 0, true},
         {"written anew", "", nullptr, 2, false},
     };
     std::string first;

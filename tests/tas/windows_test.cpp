@@ -7,6 +7,7 @@
 #include <string>
 
 #include "replay.h"
+#include "room_hints.h"
 #include "tas_fixture.h"
 
 namespace {
@@ -145,19 +146,22 @@ protected:
     }
 };
 
-// The seven-cell pit is cleared from two takeoffs only: a search asking
-// for three frames finds no route over it, one asking for two does, and so
-// does one in the six-cell pit.
+// Without a dash the seven-cell pit is cleared from two takeoffs only: a
+// search asking for three frames finds no route over it, one asking for two
+// does, and so does one in the six-cell pit. With a dash (a dash across the
+// pit is easy to time) three frames are found too.
 TEST_F(WindowSearch, FindsRoutesAsForgivingAsThePitAllowsAndNoMore) {
     struct Case {
-        int cells, window;
+        int cells, window, dashes;
         bool found;
         long nodes;
-    } cases[] = {{6, 2, true, 30000}, {7, 2, true, 30000}, {7, 3, false, 5000}};
+    } cases[] = {{6, 2, 0, true, 30000}, {7, 2, 0, true, 30000}, {7, 3, 0, false, 5000}, {7, 3, 1, true, 30000}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.cells) + " cells, window " + std::to_string(c.window));
+        SCOPED_TRACE(std::to_string(c.cells) + " cells, window " + std::to_string(c.window) + ", dashes " +
+                     std::to_string(c.dashes));
         draw(pit_room(c.cells));
         const auto start = entry();
+        tas::set_dash_capacity(*start, c.dashes);
         tas::SearchOptions o;
         o.goal = tas::Goal::fruit;
         o.min_window = c.window;

@@ -205,7 +205,8 @@ void print_row(const DifficultyCommand& c, const RoomDifficulty& d) {
 // Results kept between runs, one line per room measured, keyed by what
 // decides them. A file that does not read back whole is ignored (with a
 // warning) and written anew.
-constexpr const char* kCacheHeading = "tarnhold-tas difficulty cache 1";
+// Raised whenever the searches behind a row change, so no old row is trusted.
+constexpr const char* kCacheHeading = "tarnhold-tas difficulty cache 2";
 
 using DifficultyCache = std::map<uint64_t, RoomDifficulty>;
 

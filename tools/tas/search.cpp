@@ -421,6 +421,11 @@ const uint16_t kSearchWords[] = {0,           kJ,          kR,      kL,      kR 
                                  kX | kU | kR, kX | kU | kL, kX | kR, kX | kL, kX | kD | kR, kX | kD | kL, kX | kD};
 const int kSearchWordCount = static_cast<int>(sizeof kSearchWords / sizeof kSearchWords[0]);
 
+int chosen_hold(const SearchOptions& options) {
+    if (options.hold > 0) return options.hold;
+    return std::max(1, options.min_window);
+}
+
 uint64_t future_key(const Snapshot& state) {
     std::unique_ptr<KeyBuilder> keys(new KeyBuilder);
     return keys->hash(state.bytes);
@@ -572,14 +577,13 @@ private:
 // shifts around its frame left ends the route there; one with such a run,
 // too far back for a new edge to cut it short, is settled and dropped.
 //
-// A shifted run that neither meets the route again nor dies within
-// kWatchedFrames of its edge is taken as passing: a run a frame late stays
-// a pixel behind to the goal, and watching every one that far costs a run
-// per shift per edge per state, and keeps every state apart from every
-// other. The route found is measured as `windows` measures it before it is
-// given; one that falls short is passed over and the search goes on.
+// A run a frame late often stays a pixel behind all the way to the goal, so
+// runs are watched that far: taking one as passing after a while let the
+// search spend its states on routes that failed only at the goal, over and
+// over. A state is queued by the furthest-behind run it carries, so routes
+// whose moved runs keep up come first. The route found is still measured
+// as `windows` measures it before it is given.
 enum : uint8_t { kShiftOpen = 0, kShiftPasses = 1, kShiftFails = 2 };
-constexpr long kWatchedFrames = 30;
 
 struct WatchedEdge {
     int32_t frame = 0;  // the first frame it drives, from the search's start
@@ -690,7 +694,7 @@ private:
         // While nothing reads the buttons keep the last word held: the file
         // reads more naturally.
         const bool any_word = !buttons_read(parent_view);
-        const int hold = std::max(1, options_.hold);
+        const int hold = chosen_hold(options_);
         for (int w = 0; w < word_count && goal_parent_ < 0 && !queue_full_; ++w)
             if (watched)
                 try_word_watched(index, node, any_word ? node.word : words[w], hold);
@@ -752,26 +756,39 @@ private:
     }
 
     void keep(uint32_t index, const Node& node, uint16_t word, size_t stage, int frames) {
-        if (!seen_.insert(state_key(child_->bytes, stage))) {
-            ++result_.duplicates;
-            return;
-        }
-        if (static_cast<long>(nodes_.size()) >= options_.max_nodes) {
-            result_.stopped_by = kStopNodeLimit;
-            queue_full_ = true;
-            return;
-        }
-        Node n{0, 0, index, node.depth + frames, word, node.deaths, static_cast<uint8_t>(stage),
-               static_cast<uint8_t>(frames)};
-        if (!arena_.put(*root_, *child_, &n.delta_offset, &n.delta_length)) {
-            result_.stopped_by = kStopMemoryFull;
-            queue_full_ = true;
-            return;
-        }
-        enqueue(n, stage);
+        if (!admit(state_key(child_->bytes, stage))) return;
+        Node n = child_node(index, node, word, stage, frames);
+        if (!arena_.put(*root_, *child_, &n.delta_offset, &n.delta_length)) return stop(kStopMemoryFull);
+        enqueue(n, stage, 0.0);
     }
 
-    void enqueue(const Node& n, size_t stage) {
+    // Counts a new state as seen under `key`; false when it was seen
+    // already, or when the node limit stops the search.
+    bool admit(uint64_t key) {
+        if (!seen_.insert(key)) {
+            ++result_.duplicates;
+            return false;
+        }
+        if (static_cast<long>(nodes_.size()) >= options_.max_nodes) {
+            stop(kStopNodeLimit);
+            return false;
+        }
+        return true;
+    }
+
+    Node child_node(uint32_t index, const Node& node, uint16_t word, size_t stage, int frames) const {
+        return Node{0, 0, index, node.depth + frames, word, node.deaths, static_cast<uint8_t>(stage),
+                    static_cast<uint8_t>(frames)};
+    }
+
+    void stop(const char* why) {
+        result_.stopped_by = why;
+        queue_full_ = true;
+    }
+
+    // Queues the state in child_; `lagging` is how far behind it the
+    // furthest-behind shifted run it carries stands, in frames to the goal.
+    void enqueue(const Node& n, size_t stage, double lagging) {
         nodes_.push_back(n);
         ++result_.stored;
         most_stages_ = std::max(most_stages_, static_cast<int>(stage));
@@ -785,7 +802,7 @@ private:
         double px = 0, py = 0;
         player_position(v, &px, &py);
         const double priority =
-            n.depth + options_.weight * distance + options_.crowding * crowd_[crowd_cell(px, py)];
+            n.depth + options_.weight * (distance + lagging) + options_.crowding * crowd_[crowd_cell(px, py)];
         queue_.push_back(QueueEntry{priority, static_cast<uint32_t>(nodes_.size() - 1)});
         std::push_heap(queue_.begin(), queue_.end());
     }
@@ -985,9 +1002,6 @@ private:
                 if (s.key == route_key) s.outcome = kShiftPasses;  // back on the route
             }
             if (s.outcome == kShiftOpen && at_goal) s.outcome = kShiftFails;
-            // Alive long after its edge: taken as passing for now.
-            if (s.outcome == kShiftOpen && end - edges_[static_cast<size_t>(s.edge)].frame >= kWatchedFrames)
-                s.outcome = kShiftPasses;
             uint8_t& status = edges_[static_cast<size_t>(s.edge)].at(s.shift);
             if (status == kShiftOpen) status = s.outcome;
         }
@@ -1048,18 +1062,8 @@ private:
         // met twice: it counts as seen by its own key and how many shifted
         // runs it still has open (a way keeping more is tried again).
         const uint64_t margin = std::min<uint64_t>(kept_runs.size(), 15);
-        const uint64_t h = state_key(child_->bytes, stage) ^ ((margin + 1) * 0xC2B2AE3D27D4EB4Full);
-        if (!seen_.insert(h)) {
-            ++result_.duplicates;
-            return;
-        }
-        if (static_cast<long>(nodes_.size()) >= options_.max_nodes) {
-            result_.stopped_by = kStopNodeLimit;
-            queue_full_ = true;
-            return;
-        }
-        Node n{0, 0, index, node.depth + frames, word, node.deaths, static_cast<uint8_t>(stage),
-               static_cast<uint8_t>(frames)};
+        if (!admit(state_key(child_->bytes, stage) ^ ((margin + 1) * 0xC2B2AE3D27D4EB4Full))) return;
+        Node n = child_node(index, node, word, stage, frames);
         std::vector<uint8_t> book(8);
         const uint16_t counts[2] = {static_cast<uint16_t>(kept_edges.size()), static_cast<uint16_t>(kept_runs.size())};
         memcpy(book.data(), counts, sizeof counts);
@@ -1067,12 +1071,18 @@ private:
             const uint8_t* p = reinterpret_cast<const uint8_t*>(&e);
             book.insert(book.end(), p, p + sizeof e);
         }
+        // The route keeps a margin while its shifted runs keep up with it:
+        // one that falls behind is queued as far from the goal as they are.
+        const double own = map_.frames_to_goal(SnapshotView(child_->bytes), stage);
+        double lagging = 0.0;
         bool room_left = arena_.put(*root_, *child_, &n.delta_offset, &n.delta_length);
         for (const LiveShadow* s : kept_runs) {
             if (!room_left) break;
             KeptShadow k{0, 0, static_cast<int32_t>(s->until), static_cast<uint16_t>(renumber[static_cast<size_t>(s->edge)]),
                          static_cast<int8_t>(s->shift)};
-            room_left = arena_.put(*child_, buffer(s->buffer), &k.delta_offset, &k.delta_length);
+            const PaddedState& shifted = buffer(s->buffer);
+            lagging = std::max(lagging, map_.frames_to_goal(SnapshotView(shifted.bytes), stage) - own);
+            room_left = arena_.put(*child_, shifted, &k.delta_offset, &k.delta_length);
             const uint8_t* p = reinterpret_cast<const uint8_t*>(&k);
             book.insert(book.end(), p, p + sizeof k);
         }
@@ -1080,15 +1090,9 @@ private:
             room_left = arena_.put_bytes(book.data(), book.size(), &n.book_offset);
             n.book_length = static_cast<uint32_t>(book.size());
         }
-        if (!room_left) {
-            result_.stopped_by = kStopMemoryFull;
-            queue_full_ = true;
-            return;
-        }
-        enqueue(n, stage);
+        if (!room_left) return stop(kStopMemoryFull);
+        enqueue(n, stage, lagging);
     }
-
-
 
     const SearchOptions& options_;
     SearchResult& result_;

@@ -28,7 +28,7 @@ constexpr int kWaypointReach = 8;
 
 struct SearchOptions {
     Goal goal = Goal::exit;
-    int hold = 1;                     // frames each chosen word is held
+    int hold = 0;                     // frames each chosen word is held; 0 for chosen_hold's choice
     std::vector<Waypoint> waypoints;  // passed in order before the goal counts
     long max_frames = 900;       // deepest path, in frames from the start state
     long max_nodes = 2000000;    // states kept
@@ -82,6 +82,12 @@ const char* stop_reason(const char* text);
 // or with a side, and a dash in each of the eight directions.
 extern const uint16_t kSearchWords[];
 extern const int kSearchWordCount;
+
+// The frames each chosen word is held: the hold asked for, else one, or
+// with a window of W asked for, W. A route of words changing every frame
+// is mostly taps boxed in by their neighbours, and searching only those
+// costs minutes where W-frame words take seconds.
+int chosen_hold(const SearchOptions& options);
 
 // Searches from the given state, which is loaded into the game. The game's
 // state afterwards is unspecified.
