@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "climb.h"
+#include "commands.h"
 #include "replay.h"
 #include "tas_fixture.h"
 
@@ -351,6 +352,41 @@ TEST_F(Search, AFullObjectPoolIsReportedOnStandardErrorNotAmongTheWords) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(out, "");
     EXPECT_NE(err.find("exhausted object memory.."), std::string::npos);
+}
+
+// Changing one room's cells measures that room again and takes the others
+// from the cache. Few states, so that it is quick (most searches fail).
+TEST_F(Search, DifficultyMeasuresAgainOnlyTheRoomWhoseCellsChanged) {
+    const std::string cache = testing::TempDir() + "/tas_difficulty_cells_cache.txt";
+    remove(cache.c_str());
+    const auto measure = [&cache]() {
+        std::string args[] = {"--rooms", "1-2", "--nodes", "200", "--window-nodes", "50",
+                              "--no-fruit", "--json", "--cache", cache};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(&a[0]);
+        testing::internal::CaptureStdout();
+        tas::cmd_difficulty(static_cast<int>(argv.size()), argv.data());
+        return testing::internal::GetCapturedStdout();
+    };
+    const auto cached = [](const std::string& rows, int room) {
+        const size_t at = rows.find("{\"room\":" + std::to_string(room) + ",");
+        EXPECT_NE(at, std::string::npos) << rows;
+        return rows.find("\"cached\":true", at) < rows.find('\n', at);
+    };
+    const std::string first = measure();
+    EXPECT_FALSE(cached(first, 1));
+    EXPECT_FALSE(cached(first, 2));
+    // One cell of room 2 (column 2 of the map's first row of rooms) turned
+    // over: its row is measured again, room 1's is not.
+    uint8_t& corner = tas::Session::map()[2 * 16];
+    corner = corner == 0 ? 32 : 0;
+    const std::string second = measure();
+    EXPECT_TRUE(cached(second, 1));
+    EXPECT_FALSE(cached(second, 2));
+    const std::string third = measure();
+    EXPECT_TRUE(cached(third, 1));
+    EXPECT_TRUE(cached(third, 2));
+    remove(cache.c_str());
 }
 
 }  // namespace
