@@ -411,6 +411,10 @@ int console_call(Console& c, int code, va_list args) {
     auto read = [&]() {
         for (int i = 0; i < kHostCallIntArgs[code]; ++i) a[i] = va_arg(args, int);
     };
+    // A console without a picture (a run that only wants the game's state)
+    // skips the drawing calls' work: clipping every map cell and circle row
+    // for nothing was most of such a frame.
+    const bool draws = picture_scale(c) != 0;
     switch (code) {
         case HOSTCALL_MUSIC:
             read();
@@ -418,7 +422,7 @@ int console_call(Console& c, int code, va_list args) {
             return 0;
         case HOSTCALL_SPRITE:
             read();
-            console_sprite(c, a[0], a[1], a[2], a[5]);
+            if (draws) console_sprite(c, a[0], a[1], a[2], a[5]);
             return 0;
         case HOSTCALL_BUTTON:
             read();
@@ -436,21 +440,21 @@ int console_call(Console& c, int code, va_list args) {
             return 0;
         case HOSTCALL_CIRCLE_FILL:
             read();
-            console_circle_fill(c, a[0], a[1], a[2], a[3]);
+            if (draws) console_circle_fill(c, a[0], a[1], a[2], a[3]);
             return 0;
         case HOSTCALL_PRINT: {
             const char* text = va_arg(args, const char*);
             read();
-            console_print(c, text, a[0], a[1], a[2]);
+            if (draws) console_print(c, text, a[0], a[1], a[2]);
             return 0;
         }
         case HOSTCALL_RECT_FILL:
             read();
-            console_rect_fill(c, a[0], a[1], a[2], a[3], a[4]);
+            if (draws) console_rect_fill(c, a[0], a[1], a[2], a[3], a[4]);
             return 0;
         case HOSTCALL_LINE:
             read();
-            console_line(c, a[0], a[1], a[2], a[3], a[4]);
+            if (draws) console_line(c, a[0], a[1], a[2], a[3], a[4]);
             return 0;
         case HOSTCALL_TILE_GET:
             read();
@@ -464,7 +468,7 @@ int console_call(Console& c, int code, va_list args) {
             return console_tile_flag(c, a[0], a[1]);
         case HOSTCALL_MAP_DRAW:
             read();
-            console_map_draw(c, a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
+            if (draws) console_map_draw(c, a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
             return 0;
         default:
             return 0;
