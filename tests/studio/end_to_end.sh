@@ -8,7 +8,9 @@
 # piano roll at an earlier frame changes the picture at the cursor, and the
 # saved movie passes replay --check with the studio's hash. A movie that
 # cannot be written is refused at start; fast forward while recording adds
-# no frame.
+# no frame. A branch kept, the movie edited and marked, and a switch back
+# to the branch shows its picture again, and both are saved where
+# tarnhold-tas replay --check never looks.
 #
 #   end_to_end.sh STUDIO TARNHOLD-TAS TARNHOLD WORK-DIR
 #
@@ -87,9 +89,9 @@ if start "$dir" record "$studio" --run run.txt; then
     done
     sleep 0.3
     import -window "$win" "$dir/studio.png"
-    xdotool key Delete
+    xdotool key ctrl+q
     finish
-    check "Delete quits with status 0" test "$status" -eq 0
+    check "Ctrl+Q quits with status 0" test "$status" -eq 0
 
     written=$(grep -E '^movie written: run.txt frames [0-9]+ rerecords 1 hash [0-9a-f]{16}$' "$dir/record.out")
     frames=$(echo "$written" | sed -n 's/.* frames \([0-9]*\) .*/\1/p')
@@ -178,7 +180,7 @@ if [ -f "$dir/run.txt" ] && [ -n "${frames:-}" ]; then
         xdotool keyup f
         check "F held steps on to the movie's end and stops there" \
             wait_line "$dir/play.out" "^end of the movie at frame $frames$"
-        xdotool key Delete
+        xdotool key ctrl+q
         finish
         check "the read-only studio quits with 0" test "$status" -eq 0
         check "quitting read-only writes nothing" cmp -s "$dir/run.txt" "$dir/before.txt"
@@ -194,7 +196,7 @@ if start "$dir" ff "$studio" ff.txt; then
     xdotool keyup Tab
     check "fast forward while recording stops at the movie's end" \
         wait_line "$dir/ff.out" "^fast forward stops at the movie's end \(frame 80\) while recording$"
-    xdotool key Delete
+    xdotool key ctrl+q
     finish
     check "the movie has no frame past the lead-in" grep -qx "movie written: ff.txt frames 80 rerecords 0 hash [0-9a-f]*" "$dir/ff.out"
 fi
@@ -225,7 +227,7 @@ if [ -f "$dir/run.txt" ] && [ -n "${frames:-}" ]; then
         check "Ctrl+S writes the edited movie" \
             wait_line "$dir/edit.out" "^movie written: edit.txt frames $frames rerecords 2 hash [0-9a-f]{16}$"
         edited_hash=$(sed -n "s/^movie written: edit.txt frames $frames rerecords 2 hash \([0-9a-f]*\)$/\1/p" "$dir/edit.out")
-        xdotool key Delete
+        xdotool key ctrl+q
         finish
         check "the edit session quits with 0" test "$status" -eq 0
         "$tas" replay --check "$dir/edit.txt" >"$dir/edit-replay.txt" 2>&1
@@ -235,6 +237,73 @@ if [ -f "$dir/run.txt" ] && [ -n "${frames:-}" ]; then
         check "the word of frame $painted holds the jump ($word)" test $((word & 16)) -eq 16
         (cd "$dir" && "$tas" render edit.txt --png $((frames - 1)) --scale 4 --out edited >/dev/null 2>&1)
         check "the studio showed the edited run's frame" same_pixels "$dir/edit-after-game.png" "$dir/edited-$((frames - 1)).png"
+    fi
+fi
+
+# --- Branches: keep one, edit and mark the movie, switch back --------------
+if [ -f "$dir/run.txt" ] && [ -n "${frames:-}" ] && [ -n "${edited_hash:-}" ]; then
+    cp "$dir/run.txt" "$dir/branch.txt"
+    rm -f "$dir"/branch.txt.slot*
+    if start "$dir" branch "$studio" branch.txt; then
+        xdotool key g
+        for digit in $(echo "$frames" | grep -o .); do xdotool key "$digit"; done
+        xdotool key Return
+        wait_line "$dir/branch.out" "^at frame $frames$"
+        xdotool key b
+        sleep 0.2
+        xdotool type --delay 60 "first try"
+        xdotool key Return
+        check "B and a name keep the movie as a branch" \
+            wait_line "$dir/branch.out" "^kept as branch first try: $frames frames, rerecords 1 \(ctrl\+1 switches to it\)$"
+        sleep 0.3
+        import -window "$win" "$dir/branch-kept.png"
+        xdotool mousemove --window "$win" $((768 + (30 + 4 * 14 + 6) * 2)) $(((4 * 6 + 3) * 2)) click 1
+        check "a jump painted on the movie" wait_line "$dir/branch.out" "^painted on, rerecords 2$"
+        xdotool key m
+        sleep 0.2
+        xdotool type --delay 60 "the end"
+        xdotool key Return
+        check "M and a line of text put a marker on the cursor's frame" \
+            wait_line "$dir/branch.out" "^marker on frame $frames: the end$"
+        sleep 0.3
+        import -window "$win" "$dir/branch-edited.png"
+        xdotool key ctrl+1
+        check "Ctrl+1 switches to the branch" wait_line "$dir/branch.out" \
+            "^switched to branch first try: $frames frames, rerecords 1, at frame $frames; main kept as branch 1$"
+        xdotool key l
+        sleep 0.3
+        import -window "$win" "$dir/branch-switched.png"
+        for shot in kept edited switched; do
+            convert "$dir/branch-$shot.png" -crop 512x512+0+0 +repage "$dir/branch-$shot-game.png"
+        done
+        check "the edit changed the picture at the cursor" differ "$dir/branch-kept-game.png" "$dir/branch-edited-game.png"
+        check "the switch brings back the branch's picture" same_pixels "$dir/branch-kept-game.png" "$dir/branch-switched-game.png"
+        list=$(convert "$dir/branch-switched.png" -crop 256x512+768+0 +repage -format '%k' info:)
+        check "L shows the list in place of the roll ($list colours)" test "${list:-0}" -gt 2
+        xdotool key ctrl+s
+        check "the movie is written with the branch's words" \
+            wait_line "$dir/branch.out" "^movie written: branch.txt frames $frames rerecords 1 hash $hash$"
+        xdotool key ctrl+q
+        finish
+        check "the branch session quits with 0" test "$status" -eq 0
+        "$tas" replay --check "$dir/branch.txt" >"$dir/branch-replay.txt" 2>&1
+        check "replay --check passes a movie with branches, with the branch's hash" \
+            grep -qx "hash    $hash" "$dir/branch-replay.txt"
+        check "the other branch and its marker are kept in the file" \
+            grep -qzE "# branch-name: first try
+# branch: 2 main
+# branch-marker: $frames the end
+# branch-words: " "$dir/branch.txt"
+    fi
+    # Read again, the kept branch is the edited run.
+    if start "$dir" branch2 "$studio" branch.txt; then
+        xdotool key ctrl+1
+        check "the branches are read back and switched to" wait_line "$dir/branch2.out" \
+            "^switched to branch main: $frames frames, rerecords 2, at frame 0; first try kept as branch 1$"
+        xdotool key ctrl+q
+        finish
+        "$tas" replay --check "$dir/branch.txt" >"$dir/branch2-replay.txt" 2>&1
+        check "written on quitting, it plays the edited run" grep -qx "hash    $edited_hash" "$dir/branch2-replay.txt"
     fi
 fi
 

@@ -2,11 +2,13 @@
 // it never reaches, and the cut, record and timeline rules.
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
+#include "playback.h"
 #include "playback_file.h"
 #include "movie.h"
 
@@ -149,4 +151,133 @@ TEST(MovieFile, WrittenAtomically) {
     EXPECT_NE(error.find("missing.txt"), std::string::npos) << error;
     remove(path.c_str());
     rmdir(dir.c_str());
+}
+
+TEST(Markers, SetReplaceRemoveAndStepBetween) {
+    std::vector<Marker> markers;
+    const struct {
+        long frame;
+        const char* text;
+        bool changes;
+        std::vector<Marker> after;
+    } steps[] = {
+        {300, "top of the wall", true, {{300, "top of the wall"}}},
+        {120, "  first jump\n", true, {{120, "first jump"}, {300, "top of the wall"}}},  // one line, trimmed
+        {300, "top of the wall", false, {{120, "first jump"}, {300, "top of the wall"}}},
+        {300, "wall top", true, {{120, "first jump"}, {300, "wall top"}}},  // one marker a frame
+        {200, "", false, {{120, "first jump"}, {300, "wall top"}}},
+        {120, " ", true, {{300, "wall top"}}},  // empty text removes it
+        {90, "dash", true, {{90, "dash"}, {300, "wall top"}}},
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(std::string(st.text) + " on " + std::to_string(st.frame));
+        EXPECT_EQ(set_marker(markers, st.frame, st.text), st.changes);
+        EXPECT_EQ(markers, st.after);
+    }
+    const struct {
+        long from;
+        int direction;
+        long to;
+    } moves[] = {{0, 1, 90}, {90, 1, 300}, {150, 1, 300}, {300, 1, -1}, {301, -1, 300}, {300, -1, 90}, {90, -1, -1}};
+    for (const auto& m : moves) EXPECT_EQ(next_marker(markers, m.from, m.direction), m.to) << m.from << " " << m.direction;
+    ASSERT_NE(marker_at(markers, 90), nullptr);
+    EXPECT_EQ(marker_at(markers, 91), nullptr);
+}
+
+TEST(Branches, SavedWithTheMovieWhereTheReadersNeverLook) {
+    Movie m = movie_of({2, 2, 2, 18, 18, 0, 0, 0, 0, 32}, 9);
+    m.markers = {{82, "first jump"}, {89, "the dash"}};
+    Branch slow;
+    slow.name = "slow route";
+    slow.rerecords = 4;
+    for (int i = 0; i < 70; ++i) slow.words.push_back(static_cast<uint16_t>(i < 40 ? 2 : i % 3 == 0 ? 16 : 1));
+    slow.markers = {{85, "first jump"}};
+    Branch empty;
+    empty.name = "nothing";
+    m.branches = {slow, empty};
+    m.branch_name = "fast";
+
+    const std::string text = format_movie(m, Build::Plain, 0x0123456789abcdefull);
+    EXPECT_EQ(host_reads(text), m.words) << "the branches are never played:\n" << text;
+    const tas::PlaybackFile file = tas::parse_playback(text.data(), text.size());
+    EXPECT_EQ(file.words, m.words);
+    const tas::MovieTrailer trailer = tas::read_trailer(file.rest);
+    EXPECT_EQ(trailer.frames, 90);
+    EXPECT_EQ(trailer.rerecords, 9);
+    EXPECT_NE(text.find("# branch-words: 2*40,1*2,16,1*2,16,"), std::string::npos) << "runs are written once:\n" << text;
+
+    Movie back;
+    std::string error;
+    ASSERT_TRUE(parse_movie(text.data(), text.size(), back, error)) << error;
+    EXPECT_EQ(back.words, m.words);
+    EXPECT_EQ(back.markers, m.markers);
+    EXPECT_EQ(back.branch_name, "fast");
+    ASSERT_EQ(back.branches.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(back.branches[i].name, m.branches[i].name);
+        EXPECT_EQ(back.branches[i].words, m.branches[i].words);
+        EXPECT_EQ(back.branches[i].rerecords, m.branches[i].rerecords);
+        EXPECT_EQ(back.branches[i].markers, m.branches[i].markers);
+    }
+    // Written again, nothing is lost or moved.
+    EXPECT_EQ(format_movie(back, Build::Plain, 0x0123456789abcdefull), text);
+}
+
+TEST(Branches, LinesThatWouldBeLostOnWritingAreRefused) {
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"1,\n# marker: 90\n", "line 2: a marker is a frame and a line of text"},
+        {"1,\n# marker: x top\n", "line 2: a marker is a frame and a line of text"},
+        {"1,\n# branch-words: 1,2\n", "line 2: a branch-words line before any branch line"},
+        {"1,\n# branch: 3 b\n# branch-words: 1,64\n",
+         "line 3: branch words are button words (0 to 63), a run of one as WORD*COUNT, between commas"},
+        {"1,\n# branch: 3 b\n# branch-words: 1*0\n",
+         "line 3: branch words are button words (0 to 63), a run of one as WORD*COUNT, between commas"},
+        {"1,\n# branch: 3 b\n# branch-words: 1,,2\n",
+         "line 3: branch words are button words (0 to 63), a run of one as WORD*COUNT, between commas"},
+        {"1,\n# branch: b\n", "line 2: a branch line is its rerecords and its name"},
+        {"1,\n# branch-marker: 3 b\n", "line 2: a branch-marker line before any branch line"},
+    };
+    for (const auto& c : cases) {
+        Movie m;
+        std::string error;
+        EXPECT_FALSE(parse_movie(c.text, strlen(c.text), m, error)) << c.text;
+        EXPECT_EQ(error, c.message) << c.text;
+    }
+}
+
+TEST(Branches, SwitchingSwapsAndComparingMeetsAtTheMarkers) {
+    Movie m = movie_of({2, 2, 2, 2, 2}, 3);
+    m.markers = {{82, "ledge"}, {84, "wall"}};
+    Branch other;
+    other.name = "b";
+    other.words = {2, 2, 2};
+    other.rerecords = 7;
+    other.markers = {{81, "ledge"}, {83, "summit"}};
+    m.branches = {other};
+    const BranchTable table = compare_branches(m);
+    EXPECT_EQ(table.marker_texts, (std::vector<std::string>{"ledge", "wall", "summit"}))
+        << "the movie's markers, then those only another branch has";
+    const std::vector<BranchComparison>& rows = table.rows;
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].name, "main");
+    EXPECT_EQ(rows[0].end_frame, 85);
+    EXPECT_EQ(rows[0].at_marker, (std::vector<long>{82, 84, -1}));
+    EXPECT_EQ(rows[1].end_frame, 83);
+    EXPECT_EQ(rows[1].rerecords, 7);
+    EXPECT_EQ(rows[1].at_marker, (std::vector<long>{81, -1, 83})) << "a marker it lacks";
+
+    ASSERT_TRUE(swap_branch(m, 0));
+    EXPECT_EQ(m.branch_name, "b");
+    EXPECT_EQ(m.words, (std::vector<uint16_t>{2, 2, 2}));
+    EXPECT_EQ(m.info.rerecords, 7);
+    EXPECT_EQ(m.markers, other.markers);
+    ASSERT_EQ(m.branches.size(), 1u);
+    EXPECT_EQ(m.branches[0].name, "main");
+    EXPECT_EQ(m.branches[0].rerecords, 3);
+    ASSERT_TRUE(swap_branch(m, 0));
+    EXPECT_EQ(m.words, (std::vector<uint16_t>{2, 2, 2, 2, 2})) << "switching back undoes it";
+    EXPECT_FALSE(swap_branch(m, 1));
 }

@@ -188,6 +188,44 @@ TEST_F(StudioTest, AnEditBeforeTheCursorShowsTheEditedRunAndSeekingAgrees) {
     EXPECT_TRUE(s.greenzone().has(299)) << "every frame near the cursor is kept";
 }
 
+TEST_F(StudioTest, SwitchingBranchesShowsTheOtherRunAtTheCursor) {
+    Movie movie;
+    for (int i = 0; i < 300; ++i) movie.words.push_back(i % 40 < 25 ? kRight : kLeft | (i % 9 == 0 ? kJump : 0));
+    Studio& s = make(movie, Mode::ReadOnly);
+    run(s, 350, 0);
+    s.set_marker(200, "the ledge");
+    ASSERT_TRUE(s.keep_branch("first"));
+    EXPECT_FALSE(s.keep_branch(kFirstBranchName)) << "the name of the words being played";
+    EXPECT_FALSE(s.keep_branch(" \n")) << "no name";
+    const uint64_t first_hash = tas::state_hash(game_state().data());
+
+    // The copy is edited on: a dash painted, frames deleted.
+    s.words_changed(s.editor().paint(150, 5, true));
+    s.words_changed(s.editor().erase(250, 269));
+    s.count_rerecord();
+    s.set_marker(200, "");
+    s.set_marker(180, "the ledge");
+    const std::vector<uint16_t> edited = s.movie().words;
+    ASSERT_NE(tas::state_hash(game_state().data()), first_hash);
+
+    ASSERT_TRUE(s.switch_branch(0));
+    EXPECT_EQ(s.movie().branch_name, "first");
+    EXPECT_EQ(s.movie().words, movie.words);
+    EXPECT_EQ(s.frame(), 350);
+    EXPECT_EQ(tas::state_hash(game_state().data()), first_hash) << "the picture at the cursor is the branch's run";
+    EXPECT_FALSE(s.editor().can_undo()) << "the steps were the other branch's";
+    EXPECT_EQ(s.movie().branches[0].words, edited);
+    EXPECT_EQ(compare_branches(s.movie()).rows[1].at_marker, (std::vector<long>{180}));
+
+    // Back again: the edited words, and a shorter movie puts the cursor at its end.
+    s.seek(s.movie().end_frame());
+    ASSERT_TRUE(s.switch_branch(0));
+    EXPECT_EQ(s.movie().words, edited);
+    EXPECT_EQ(s.frame(), s.movie().end_frame());
+    EXPECT_EQ(tas::state_hash(game_state().data()), replay_hash(s.movie(), s.frame()));
+    EXPECT_FALSE(s.switch_branch(1));
+}
+
 TEST_F(StudioTest, FastForwardWhileRecordingRunsOnlyTheMoviesFrames) {
     Movie movie;
     movie.words.assign(50, kRight);
@@ -380,3 +418,21 @@ TEST(Hitboxes, SpikeCellsOfTheRoomAreOutlinedWhereTheCameraPutsThem) {
 }
 
 }  // namespace
+
+TEST(Panel, TheListComparesTheBranchesAtEachMarker) {
+    Movie m;
+    m.words.assign(120, 2);
+    m.markers = {{150, "ledge"}};
+    Branch b;
+    b.name = "slower";
+    b.words.assign(130, 2);
+    b.rerecords = 5;
+    b.markers = {{157, "ledge"}, {190, "wall"}};
+    m.branches = {b};
+    std::vector<std::string> text;
+    for (const PanelLine& line : list_lines(m, 150)) text.push_back(line.text);
+    for (const char* expected : {">   150 ledge", "* main          200 fr    0 rr", "1 slower        210 fr    5 rr",
+                                 "ledge", "  main          150", "  slower        157 +7", "wall", "  main            -",
+                                 "  slower        190"})
+        EXPECT_NE(std::find(text.begin(), text.end(), expected), text.end()) << "no line \"" << expected << "\" in\n" << ::testing::PrintToString(text);
+}

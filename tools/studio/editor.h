@@ -49,6 +49,12 @@ public:
     // before it are one step of undo.
     void record_outside_change(const std::vector<uint16_t>& before);
 
+    // Another branch's words came in: the steps were of the words left.
+    void forget_history() {
+        undo_.clear();
+        redo_.clear();
+    }
+
     static constexpr size_t kMostSteps = 1000;
 
 private:

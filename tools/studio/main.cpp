@@ -83,7 +83,16 @@ const char kHelp[] =
     "  R                    read-only / recording (recording cuts the movie here)\n"
     "  Shift + 0-9, 0-9     save / load a slot\n"
     "  H  hitboxes   E  screen shake   F11  full screen   Ctrl+S  write the movie\n"
-    "  Delete, closing the window   quit (writing the movie when it changed)\n"
+    "  Ctrl+Q, closing the window   quit (writing the movie when it changed)\n"
+    "markers and branches (kept in the movie file, on '#' lines the players skip):\n"
+    "  M                    a marker on this frame: type its text, Enter (empty\n"
+    "                       text removes it, Escape cancels)\n"
+    "  [ / ]                go to the marker before / after this frame\n"
+    "  B                    keep the movie as a branch: type a name, Enter\n"
+    "  Ctrl + 1-9           switch to that branch (the movie as it was is kept\n"
+    "                       in its place, so the same key switches back)\n"
+    "  L                    the list of markers and branches, compared by their\n"
+    "                       frames at each marker, in place of the roll\n"
     "piano roll (right of the panel; rows are frames, columns L R U D J X):\n"
     "  click a button cell  press or release it there; drag to paint down the rows\n"
     "  click a frame number go to that frame and select it; Shift+click selects\n"
@@ -91,7 +100,7 @@ const char kHelp[] =
     "  mouse wheel, PageUp/PageDown   scroll the roll\n"
     "  F1-F6                toggle L R U D J X on the selected frames\n"
     "  Insert               insert blank frames before the selection\n"
-    "  Shift+Delete         delete the selected frames\n"
+    "  Delete               delete the selected frames\n"
     "  Ctrl+Insert          copy the selected frames\n"
     "  Shift+Insert         paste them before the selection\n"
     "  Ctrl+U / Ctrl+Y      undo / redo an edit\n"
@@ -142,6 +151,13 @@ struct App {
     bool stroke_changed = false;
     std::vector<uint16_t> clipboard;
     bool fast_end_told = false;  // fast forward reached the end while recording
+
+    // A line of text being typed: a marker's, or a branch's name.
+    enum class Prompt { None, Marker, Branch } prompt = Prompt::None;
+    std::string prompt_text;
+    long prompt_frame = -1;   // the frame a marker goes on
+    bool swallow_text = false;  // the text of the key that opened the prompt
+    bool list_shown = false;    // markers and branches in place of the roll
 };
 
 [[noreturn]] void fatal(const char* what) {
@@ -190,6 +206,7 @@ RollView roll_view(App& a) {
     v.word_at = [&m](long f) { return m.word_for_frame(f); };
     const Greenzone& g = s.greenzone();
     v.kept = [&g](long f) { return g.has(f); };
+    v.marked = [&m](long f) { return marker_at(m.markers, f) != nullptr; };
     return v;
 }
 
@@ -211,8 +228,15 @@ void compose(App& a) {
     st.typing_active = a.typing;
     st.notice = a.host.notice.timer > 0 ? a.host.notice.text : "";
     st.hitboxes = a.hitboxes;
+    if (a.prompt == App::Prompt::Marker) st.prompt = "marker: ";
+    if (a.prompt == App::Prompt::Branch) st.prompt = "branch name: ";
+    st.prompt_text = a.prompt_text;
     draw_panel(a.top, a.bottom, panel_lines(*a.studio, a.state.data(), st));
-    draw_roll(a.roll_top, a.roll_bottom, roll_view(a));
+    if (a.list_shown) {
+        draw_panel(a.roll_top, a.roll_bottom, list_lines(a.studio->movie(), a.studio->frame()));
+    } else {
+        draw_roll(a.roll_top, a.roll_bottom, roll_view(a));
+    }
 }
 
 void present(App& a) {
@@ -603,7 +627,6 @@ bool handle_roll_key(App& a, SDL_Scancode key, bool shift, bool ctrl) {
             }
             return true;
         case SDL_SCANCODE_DELETE:
-            if (!shift) return false;
             edited(a, e.erase(first, last), "deleted");
             a.select_first = a.select_last = -1;
             return true;
@@ -619,6 +642,85 @@ bool handle_roll_key(App& a, SDL_Scancode key, bool shift, bool ctrl) {
         case SDL_SCANCODE_PAGEDOWN: roll_scroll(a, kRollFrameRows / 2); return true;
         default: return false;
     }
+}
+
+// ---- markers and branches ------------------------------------------------------
+
+void open_prompt(App& a, App::Prompt prompt, const std::string& text) {
+    a.prompt = prompt;
+    a.prompt_text = text;
+    a.prompt_frame = a.studio->frame();
+    a.swallow_text = true;
+}
+
+// "branch N", the first such name not in use.
+std::string default_branch_name(const Movie& m) {
+    for (size_t n = m.branches.size() + 1;; ++n) {
+        const std::string name = "branch " + std::to_string(n);
+        bool used = name == m.branch_name;
+        for (const Branch& b : m.branches) used = used || b.name == name;
+        if (!used) return name;
+    }
+}
+
+void close_prompt(App& a) {
+    Studio& s = *a.studio;
+    const std::string text = one_line(a.prompt_text);
+    if (a.prompt == App::Prompt::Marker) {
+        s.set_marker(a.prompt_frame, text);
+        if (text.empty()) {
+            notify(a, "no marker on frame %ld", a.prompt_frame);
+        } else {
+            notify(a, "marker on frame %ld: %s", a.prompt_frame, text.c_str());
+        }
+    } else if (a.prompt == App::Prompt::Branch) {
+        const std::string name = text.empty() ? default_branch_name(s.movie()) : text;
+        if (s.keep_branch(name)) {
+            notify(a, "kept as branch %s: %ld frames, rerecords %ld (ctrl+%zu switches to it)", name.c_str(),
+                   s.movie().end_frame(), s.rerecords(), s.movie().branches.size());
+        } else {
+            notify(a, "no branch kept: a branch needs a name other than %s, the one being played",
+                   s.movie().branch_name.c_str());
+        }
+    }
+    a.prompt = App::Prompt::None;
+}
+
+void handle_prompt_key(App& a, SDL_Scancode key) {
+    if (key == SDL_SCANCODE_RETURN || key == SDL_SCANCODE_KP_ENTER) {
+        close_prompt(a);
+    } else if (key == SDL_SCANCODE_ESCAPE) {
+        a.prompt = App::Prompt::None;
+        notify(a, "cancelled");
+    } else if (key == SDL_SCANCODE_BACKSPACE && !a.prompt_text.empty()) {
+        // A whole UTF-8 character.
+        while (!a.prompt_text.empty() && (a.prompt_text.back() & 0xC0) == 0x80) a.prompt_text.pop_back();
+        if (!a.prompt_text.empty()) a.prompt_text.pop_back();
+    }
+}
+
+void switch_branch(App& a, size_t index) {
+    Studio& s = *a.studio;
+    if (index >= s.movie().branches.size()) {
+        notify(a, "no branch %zu (b keeps the movie as one)", index + 1);
+        return;
+    }
+    const std::string left = s.movie().branch_name;
+    s.switch_branch(index);
+    a.run_to = -1;
+    a.select_first = a.select_last = -1;
+    notify(a, "switched to branch %s: %ld frames, rerecords %ld, at frame %ld; %s kept as branch %zu",
+           s.movie().branch_name.c_str(), s.movie().end_frame(), s.rerecords(), s.frame(), left.c_str(), index + 1);
+}
+
+void go_to_marker(App& a, int direction) {
+    const long frame = next_marker(a.studio->movie().markers, a.studio->frame(), direction);
+    if (frame < 0) {
+        notify(a, "no marker %s frame %ld", direction > 0 ? "after" : "before", a.studio->frame());
+        return;
+    }
+    start_run_to(a, frame);
+    if (const Marker* m = marker_at(a.studio->movie().markers, frame)) notify(a, "marker at frame %ld: %s", frame, m->text.c_str());
 }
 
 // Ctrl with a game key latches or releases that button: the keys are the
@@ -654,10 +756,18 @@ void handle_key(App& a, SDL_Scancode key, SDL_Keymod mods) {
         handle_typing(a, key);
         return;
     }
+    if (a.prompt != App::Prompt::None) {
+        handle_prompt_key(a, key);
+        return;
+    }
     const bool shift = (mods & KMOD_SHIFT) != 0;
     const bool ctrl = (mods & KMOD_CTRL) != 0;
     if (handle_roll_key(a, key, shift, ctrl)) return;
     const int slot = slot_of(key);
+    if (slot > 0 && ctrl) {
+        switch_branch(a, static_cast<size_t>(slot - 1));
+        return;
+    }
     if (slot >= 0) {
         if (shift) {
             save_slot(a, slot);
@@ -696,8 +806,21 @@ void handle_key(App& a, SDL_Scancode key, SDL_Keymod mods) {
             }
             break;
         case SDL_SCANCODE_E: toggle_screenshake(a.console, a.host.notice); break;
+        case SDL_SCANCODE_M: {
+            const Marker* here = marker_at(a.studio->movie().markers, a.studio->frame());
+            open_prompt(a, App::Prompt::Marker, here ? here->text : "");
+            break;
+        }
+        case SDL_SCANCODE_B:
+            open_prompt(a, App::Prompt::Branch, "");
+            break;
+        case SDL_SCANCODE_LEFTBRACKET: go_to_marker(a, -1); break;
+        case SDL_SCANCODE_RIGHTBRACKET: go_to_marker(a, 1); break;
+        case SDL_SCANCODE_L: a.list_shown = !a.list_shown; break;
         case SDL_SCANCODE_F11: toggle_fullscreen(a.host); break;
-        case SDL_SCANCODE_DELETE: a.quit = true; break;
+        case SDL_SCANCODE_Q:
+            if (ctrl) a.quit = true;
+            break;
         default: break;
     }
 }
@@ -719,8 +842,14 @@ void drain_events(App& a) {
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) {
             a.quit = true;
-        } else if (event.type == SDL_KEYDOWN && event.key.repeat == 0) {
+        } else if (event.type == SDL_KEYDOWN && (event.key.repeat == 0 || (a.prompt != App::Prompt::None &&
+                                                                             event.key.keysym.scancode == SDL_SCANCODE_BACKSPACE))) {
             handle_key(a, event.key.keysym.scancode, static_cast<SDL_Keymod>(event.key.keysym.mod));
+        } else if (event.type == SDL_TEXTINPUT) {
+            // The key that opened the prompt sends its own text after it.
+            if (a.prompt != App::Prompt::None && !a.swallow_text && a.prompt_text.size() < 60)
+                a.prompt_text += event.text.text;
+            a.swallow_text = false;
         } else if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
             roll_click(a, event.button.x, event.button.y, (SDL_GetModState() & KMOD_SHIFT) != 0);
         } else if (event.type == SDL_MOUSEMOTION && (event.motion.state & SDL_BUTTON_LMASK) != 0) {
@@ -731,6 +860,7 @@ void drain_events(App& a) {
             roll_scroll(a, -3L * event.wheel.y);
         }
     }
+    a.swallow_text = false;
 }
 
 // ---- the frame loop ----------------------------------------------------------
@@ -752,7 +882,8 @@ void set_muted(App& a, bool muted) {
 }
 
 void run_game_frames(App& a, const Uint8* keys, int numkeys) {
-    const bool advance_held = SDL_SCANCODE_F < numkeys && keys[SDL_SCANCODE_F] && !a.typing;
+    const bool advance_held =
+        SDL_SCANCODE_F < numkeys && keys[SDL_SCANCODE_F] && !a.typing && a.prompt == App::Prompt::None;
     a.advance_held_frames = advance_held ? a.advance_held_frames + 1 : 0;
     if (a.host.paused && a.advance_held_frames > kAdvanceRepeatDelay) a.advance_requests += 1;
 
@@ -812,9 +943,10 @@ void run_frames(App& a) {
         run_controller_actions(a, controller);
         drain_events(a);
         const bool ctrl = (SDL_GetModState() & KMOD_CTRL) != 0;
-        const uint16_t keyboard = ctrl || a.typing ? 0 : keyboard_buttons(keys, numkeys);
+        const bool prompting = a.prompt != App::Prompt::None;
+        const uint16_t keyboard = ctrl || a.typing || prompting ? 0 : keyboard_buttons(keys, numkeys);
         a.live = static_cast<uint16_t>(((controller | keyboard) & kGameButtonBits) | a.latched);
-        a.fast = SDL_SCANCODE_TAB < numkeys && keys[SDL_SCANCODE_TAB] && !a.typing;
+        a.fast = SDL_SCANCODE_TAB < numkeys && keys[SDL_SCANCODE_TAB] && !a.typing && !prompting;
         set_muted(a, a.fast || a.run_to >= 0);
         if (!a.fast) a.fast_end_told = false;
 

@@ -85,6 +85,10 @@ std::vector<PanelLine> panel_lines(const Studio& s, const uint8_t* state, const 
     out.push_back({"speed " + speed, st.paused ? kOrange : kWhite});
     out.push_back({format("frame %ld of %ld", s.frame(), s.movie().end_frame()), kWhite});
     out.push_back({format("rerecords %ld", s.rerecords()), kWhite});
+    const Movie& m = s.movie();
+    out.push_back({format("branch %.20s, %zu other%s", m.branch_name.c_str(), m.branches.size(),
+                          m.branches.size() == 1 ? "" : "s"),
+                   kGrey});
     add_state_lines(out, state);
     out.push_back({"held " + word_buttons(st.live), kBlue});
     out.push_back({"latched " + word_buttons(st.latched), st.latched ? kPink : kGrey});
@@ -96,9 +100,49 @@ std::vector<PanelLine> panel_lines(const Studio& s, const uint8_t* state, const 
     }
     out.push_back({slots, kWhite});
     if (st.hitboxes) out.push_back({"hitboxes shown", kGrey});
+    if (const Marker* here = marker_at(m.markers, s.frame())) out.push_back({"marker: " + here->text, kOrange});
     if (st.typing_active) out.push_back({"run to frame " + st.typing + "_", kYellow});
+    if (!st.prompt.empty()) {
+        out.push_back({st.prompt + st.prompt_text + "_", kYellow});
+        out.push_back({"enter sets it, escape cancels", kGrey});
+    }
     if (st.run_to >= 0) out.push_back({format("running to %ld", st.run_to), kYellow});
     for (const std::string& line : wrap_text(st.notice, kPanelColumns)) out.push_back({line, kOrange});
+    return out;
+}
+
+std::vector<PanelLine> list_lines(const Movie& m, long cursor) {
+    std::vector<PanelLine> out;
+    out.push_back({"markers  m sets, [ ] go", kWhite});
+    if (m.markers.empty()) out.push_back({" none yet", kGrey});
+    for (const Marker& k : m.markers)
+        out.push_back({format("%c%6ld %s", k.frame == cursor ? '>' : ' ', k.frame, k.text.c_str()),
+                       k.frame == cursor ? kGreen : kOrange});
+    out.push_back({"branches  b keeps, ctrl+n goes", kWhite});
+    const BranchTable table = compare_branches(m);
+    const std::vector<BranchComparison>& rows = table.rows;
+    for (size_t i = 0; i < rows.size(); ++i)
+        out.push_back({format("%c %-10.10s %6ld fr %4ld rr", i == 0 ? '*' : static_cast<char>('0' + i),
+                              rows[i].name.c_str(), rows[i].end_frame, rows[i].rerecords),
+                       i == 0 ? kGreen : kWhite});
+    if (rows.size() < 2 || table.marker_texts.empty()) return out;
+    // Each marker, then where every branch reaches it, ahead (-) or behind
+    // (+) the branch being played.
+    out.push_back({"frames at the markers", kWhite});
+    for (size_t k = 0; k < table.marker_texts.size(); ++k) {
+        out.push_back({table.marker_texts[k], kOrange});
+        const long ours = rows[0].at_marker[k];
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const long at = rows[i].at_marker[k];
+            if (at < 0) {
+                out.push_back({format("  %-10.10s %6s", rows[i].name.c_str(), "-"), kGrey});
+            } else if (i == 0 || ours < 0) {
+                out.push_back({format("  %-10.10s %6ld", rows[i].name.c_str(), at), i == 0 ? kGreen : kWhite});
+            } else {
+                out.push_back({format("  %-10.10s %6ld %+ld", rows[i].name.c_str(), at, at - ours), kWhite});
+            }
+        }
+    }
     return out;
 }
 

@@ -52,7 +52,14 @@ struct PanelStatus {
     bool typing_active = false;
     std::string notice;
     bool hitboxes = false;
+    std::string prompt;       // what a line of text is being typed for, or empty
+    std::string prompt_text;  // the text typed so far
 };
+
+// The list beside the panel in place of the roll: the markers, the
+// branches with their frames and rerecords, and where each branch reaches
+// each of the movie's markers (matched by their text).
+std::vector<PanelLine> list_lines(const Movie& movie, long cursor);
 
 // The panel's lines for the game state block and the studio as they are.
 std::vector<PanelLine> panel_lines(const Studio& studio, const uint8_t* state, const PanelStatus& status);

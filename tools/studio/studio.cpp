@@ -213,6 +213,33 @@ void Studio::words_changed(long changed) {
     }
 }
 
+void Studio::set_marker(long frame, const std::string& text) {
+    if (studio::set_marker(movie_.markers, frame, text)) changed_ = true;
+}
+
+bool Studio::keep_branch(const std::string& name) {
+    Branch copy = current_branch(movie_);
+    copy.name = one_line(name);
+    if (copy.name.empty() || copy.name == movie_.branch_name) return false;
+    changed_ = true;
+    for (Branch& b : movie_.branches)
+        if (b.name == copy.name) {
+            b = std::move(copy);
+            return true;
+        }
+    movie_.branches.push_back(std::move(copy));
+    return true;
+}
+
+bool Studio::switch_branch(size_t index) {
+    const std::vector<uint16_t> before = movie_.words;
+    if (!swap_branch(movie_, index)) return false;
+    changed_ = true;
+    editor_.forget_history();
+    words_changed(first_difference(before, movie_.words));
+    return true;
+}
+
 void Studio::capture_host(HostView& view) const {
     const Console& c = *drawing_;
     view.camera_x = c.camera_x;

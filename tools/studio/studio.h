@@ -64,6 +64,19 @@ public:
     // change before the current frame counts a rerecord.
     void words_changed(long changed);
     Editor& editor() { return editor_; }
+
+    // The marker on `frame` becomes `text`; empty text removes it.
+    void set_marker(long frame, const std::string& text);
+    // A copy of the movie as it stands (words, rerecords, markers) kept as
+    // branch `name`, replacing a branch of that name. False, keeping
+    // nothing, for an empty name or the name of the words being played.
+    bool keep_branch(const std::string& name);
+    // Branch `index` of movie().branches becomes the movie, and the movie
+    // as it was takes its place in the list: nothing is lost, switching
+    // back undoes it. The greenzone after the first changed frame is
+    // forgotten and the current frame shown again (the movie's end when it
+    // is shorter); the edit history starts again.
+    bool switch_branch(size_t index);
     const Greenzone& greenzone() const { return greenzone_; }
 
     bool save_slot(int n);
