@@ -10,7 +10,8 @@
 # cannot be written is refused at start; fast forward while recording adds
 # no frame. A branch kept, the movie edited and marked, and a switch back
 # to the branch shows its picture again, and both are saved where
-# tarnhold-tas replay --check never looks.
+# tarnhold-tas replay --check never looks. F7 searches from the cursor
+# and inserts words that take the climber out of the room, one step of undo.
 #
 #   end_to_end.sh STUDIO TARNHOLD-TAS TARNHOLD WORK-DIR
 #
@@ -305,6 +306,43 @@ if [ -f "$dir/run.txt" ] && [ -n "${frames:-}" ] && [ -n "${edited_hash:-}" ]; t
         "$tas" replay --check "$dir/branch.txt" >"$dir/branch2-replay.txt" 2>&1
         check "written on quitting, it plays the edited run" grep -qx "hash    $edited_hash" "$dir/branch2-replay.txt"
     fi
+fi
+
+# --- The search at the cursor: out of room 0 from its entry ----------------
+if start "$dir" search "$studio" search.txt; then
+    xdotool keydown Tab
+    sleep 1.5
+    xdotool keyup Tab
+    wait_line "$dir/search.out" "^fast forward stops at the movie's end \(frame 80\) while recording$"
+    sleep 0.3
+    import -window "$win" "$dir/search-before.png"
+    xdotool key F7
+    check "F7 searches from the cursor" \
+        wait_line "$dir/search.out" "^searching room 0 for the way out from frame 80 \(Escape stops it\)$"
+    sleep 0.5
+    import -window "$win" "$dir/search-running.png"
+    found_line="^the search found ([0-9]+) frames in [0-9.]+ s \([0-9]+ states\): inserted at frame 80, now at frame ([0-9]+), rerecords 1$"
+    wait_line "$dir/search.out" "$found_line" || wait_line "$dir/search.out" "$found_line" ||
+        wait_line "$dir/search.out" "$found_line"
+    found=$(grep -E "$found_line" "$dir/search.out" | sed -E "s/$found_line/\1 \2/")
+    read -r found_frames now_at <<<"$found"
+    check "the words found are inserted at the cursor and the cursor goes to their end (${found:-nothing found})" \
+        test -n "$found" -a "${now_at:-0}" -eq $((80 + ${found_frames:-0}))
+    sleep 0.3
+    import -window "$win" "$dir/search-after.png"
+    convert "$dir/search-before.png" -crop 512x512+0+0 +repage "$dir/search-before-game.png"
+    convert "$dir/search-after.png" -crop 512x512+0+0 +repage "$dir/search-after-game.png"
+    check "the picture is the next room's" differ "$dir/search-before-game.png" "$dir/search-after-game.png"
+    xdotool key ctrl+u
+    check "Ctrl+U takes the found words out in one step" wait_line "$dir/search.out" "^undone from frame 80, rerecords 2$"
+    xdotool key ctrl+y
+    check "Ctrl+Y puts them back" wait_line "$dir/search.out" "^redone from frame 80, rerecords 3$"
+    xdotool key ctrl+q
+    finish
+    check "the search session quits with 0" test "$status" -eq 0
+    "$tas" replay --check "$dir/search.txt" >"$dir/search-replay.txt" 2>&1
+    check "replay --check passes the movie with the found words" test $? -eq 0
+    check "and the climber enters room 1 in it" grep -qE "^1 +[0-9]+ +[0-9]+ +0$" "$dir/search-replay.txt"
 fi
 
 report "studio end-to-end"

@@ -6,6 +6,8 @@
 #include <string.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <functional>
 
 #include <memory>
@@ -13,6 +15,8 @@
 #include <vector>
 
 #include "console.h"
+#include "cursor_search.h"
+#include "room_hints.h"
 #include "facts/state_layout.h"
 #include "facts/tiles.h"
 #include "host.h"
@@ -224,6 +228,58 @@ TEST_F(StudioTest, SwitchingBranchesShowsTheOtherRunAtTheCursor) {
     EXPECT_EQ(s.frame(), s.movie().end_frame());
     EXPECT_EQ(tas::state_hash(game_state().data()), replay_hash(s.movie(), s.frame()));
     EXPECT_FALSE(s.switch_branch(1));
+}
+
+// The search at the cursor: lent the game, it finds the way out of room 0
+// from the cursor, gives the game back as it was, and its words inserted
+// as one edit take the climber into room 1. Stopped, it ends at once.
+TEST_F(StudioTest, TheSearchAtTheCursorFindsWordsThatPassTheRoom) {
+    Movie movie;
+    movie.words.assign(40, kRight);
+    Studio& s = make(movie, Mode::ReadOnly);
+    run(s, 90, 0);
+    const std::vector<uint8_t> before = game_state();
+    ASSERT_EQ(tas::SnapshotView(before.data()).room(), 0);
+
+    CursorSearchSettings settings;
+    settings.levels_dir = tas::default_levels_dir();
+    std::string why;
+    {
+        CursorSearch stopped;
+        ASSERT_TRUE(stopped.start(settings, s.movie().word_for_frame(89), host_call, why)) << why;
+        stopped.stop();
+        bool verified = true;
+        const tas::SearchResult r = stopped.finish(&verified);
+        EXPECT_FALSE(r.found);
+        EXPECT_FALSE(verified);
+        EXPECT_STREQ(r.stopped_by, tas::kStopStopped);
+        EXPECT_EQ(game_state(), before) << "the game is given back as it was lent";
+    }
+
+    CursorSearch search;
+    ASSERT_TRUE(search.start(settings, s.movie().word_for_frame(89), host_call, why)) << why;
+    EXPECT_EQ(search.room(), 0);
+    while (!search.done()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GT(search.progress().expanded, 0);
+    bool verified = false;
+    const tas::SearchResult r = search.finish(&verified);
+    ASSERT_TRUE(r.found && verified) << r.stopped_by;
+    EXPECT_EQ(game_state(), before);
+
+    const long changed = s.editor().paste(90, r.words);
+    EXPECT_EQ(changed, 90);
+    s.words_changed(changed);
+    ASSERT_TRUE(s.editor().can_undo());
+    s.seek(90 + static_cast<long>(r.words.size()));
+    EXPECT_EQ(tas::SnapshotView(game_state().data()).room(), 1) << "the studio's host answers the game again";
+    EXPECT_EQ(tas::state_hash(game_state().data()), replay_hash(s.movie(), s.frame()));
+    s.words_changed(s.editor().undo());
+    EXPECT_EQ(s.movie().words, movie.words) << "one step of undo takes the words out";
+
+    // On the title there is no room to leave.
+    s.seek(40);
+    EXPECT_FALSE(search.start(settings, 0, host_call, why));
+    EXPECT_EQ(why, "the cursor is on the title, not in a room");
 }
 
 TEST_F(StudioTest, FastForwardWhileRecordingRunsOnlyTheMoviesFrames) {

@@ -18,6 +18,10 @@
 #include "audio.h"
 #include "console.h"
 #include "console_sdl.h"
+#include "cursor_search.h"
+#include "cli.h"
+#include "room_hints.h"
+#include "session.h"
 #include "facts/playback.h"
 #include "frame_pacing.h"
 #include "host.h"
@@ -54,7 +58,7 @@ constexpr Uint32 kFastSliceMs = 30;
 constexpr int kSlowest = 8;
 
 const char kHelp[] =
-    "usage: tarnhold-studio [--author NAME] [--run] [--greenzone-mb N] [MOVIE]\n"
+    "usage: tarnhold-studio [--author NAME] [--run] [--greenzone-mb N] [search options] [MOVIE]\n"
     "\n"
     "Records a movie (an input playback file) while you play, or plays one\n"
     "read-only, frame by frame, with ten savestate slots and a piano roll of\n"
@@ -73,6 +77,17 @@ const char kHelp[] =
     "  --run             start running instead of paused\n"
     "  --greenzone-mb N  memory for the states kept along the movie (default 64)\n"
     "  --help            this text\n"
+    "the search at the cursor (F7), as tarnhold-tas search takes them:\n"
+    "  --search-hold K        hold every chosen word K frames (default 1)\n"
+    "  --search-min-window W  every press and release keeps a timing window of\n"
+    "                         W frames or more (1 to 9; default 1, no demand)\n"
+    "  --search-frames N      longest way to consider, in frames (default 900)\n"
+    "  --search-nodes N       most states to keep (default 2000000; 100000 with\n"
+    "                         a window asked for)\n"
+    "  --search-weight W      greed toward the goal, 0 for shortest (default 2)\n"
+    "  --levels DIR           where the rooms' level sources, with their\n"
+    "                         waypoints, are (default the source tree's levels/)\n"
+    "  --no-waypoints         ignore the waypoints of the room's level source\n"
     "\n"
     "keys:\n"
     "  arrows, Z C N, X V   the game's buttons; Ctrl + one latches it\n"
@@ -93,6 +108,12 @@ const char kHelp[] =
     "                       in its place, so the same key switches back)\n"
     "  L                    the list of markers and branches, compared by their\n"
     "                       frames at each marker, in place of the roll\n"
+    "the search at the cursor:\n"
+    "  F7 / Shift+F7        search from this frame for the way out of the room\n"
+    "                       (the flag in the summit room) / for its fruit; the\n"
+    "                       panel shows its progress, Escape stops it; the words\n"
+    "                       found go in at this frame as one edit (Ctrl+U takes\n"
+    "                       them out) and the studio goes to their end\n"
     "piano roll (right of the panel; rows are frames, columns L R U D J X):\n"
     "  click a button cell  press or release it there; drag to paint down the rows\n"
     "  click a frame number go to that frame and select it; Shift+click selects\n"
@@ -158,6 +179,12 @@ struct App {
     long prompt_frame = -1;   // the frame a marker goes on
     bool swallow_text = false;  // the text of the key that opened the prompt
     bool list_shown = false;    // markers and branches in place of the roll
+
+    // The search at the cursor: while it runs the game is the search's, and
+    // the panel shows the state it started from.
+    CursorSearchSettings search_settings;
+    CursorSearch search;
+    long search_frame = -1;
 };
 
 [[noreturn]] void fatal(const char* what) {
@@ -213,7 +240,7 @@ RollView roll_view(App& a) {
 void compose(App& a) {
     SDL_BlitSurface(a.screen_image, nullptr, a.frame_image, nullptr);
     if (!a.studio) return;
-    Torvane_VC_save_state(a.state.data());
+    if (!a.search.running()) Torvane_VC_save_state(a.state.data());
     if (a.hitboxes)
         draw_hitboxes(surface_pixels(a.frame_image), kSheetScale, a.state.data(), a.console.tile_map, a.console.camera_x,
                       a.console.camera_y);
@@ -231,6 +258,13 @@ void compose(App& a) {
     if (a.prompt == App::Prompt::Marker) st.prompt = "marker: ";
     if (a.prompt == App::Prompt::Branch) st.prompt = "branch name: ";
     st.prompt_text = a.prompt_text;
+    if (a.search.running()) {
+        const SearchProgress p = a.search.progress();
+        st.activity = "searching room " + std::to_string(a.search.room()) + ": " + std::to_string(p.stored) +
+                      " states, " + std::to_string(static_cast<long>(p.seconds * 10) / 10) + "." +
+                      std::to_string(static_cast<long>(p.seconds * 10) % 10) + " s, closest " +
+                      std::to_string(static_cast<long>(p.closest < 1e8 ? p.closest : 0)) + " frames";
+    }
     draw_panel(a.top, a.bottom, panel_lines(*a.studio, a.state.data(), st));
     if (a.list_shown) {
         draw_panel(a.roll_top, a.roll_bottom, list_lines(a.studio->movie(), a.studio->frame()));
@@ -304,10 +338,25 @@ struct Arguments {
     std::string author;
     bool run = false;
     long greenzone_mb = 64;
+    CursorSearchSettings search;
+    bool search_nodes_given = false;
 };
+
+// A whole number from `least` to `most` for an option, or exit 2 saying so.
+long whole_option(const char* name, const char* text, long least, long most) {
+    char* end = nullptr;
+    const long n = strtol(text, &end, 10);
+    if (*text == '\0' || *end != '\0' || n < least || n > most) {
+        log_error("tarnhold-studio: %s needs a whole number from %ld to %ld\n", name, least, most);
+        exit(2);
+    }
+    return n;
+}
 
 Arguments parse_arguments(int argc, char** argv) {
     Arguments args;
+    args.search.levels_dir = tas::default_levels_dir();
+    tas::SearchOptions& search = args.search.options;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         if (strcmp(a, "--help") == 0 || strcmp(a, "-h") == 0) {
@@ -324,6 +373,25 @@ Arguments parse_arguments(int argc, char** argv) {
                 log_error("tarnhold-studio: --greenzone-mb needs a whole number from 1 to 65536\n");
                 exit(2);
             }
+        } else if (strcmp(a, "--search-hold") == 0 && i + 1 < argc) {
+            search.hold = static_cast<int>(whole_option(a, argv[++i], 1, 60));
+        } else if (strcmp(a, "--search-frames") == 0 && i + 1 < argc) {
+            search.max_frames = whole_option(a, argv[++i], 1, 100000);
+        } else if (strcmp(a, "--search-nodes") == 0 && i + 1 < argc) {
+            search.max_nodes = whole_option(a, argv[++i], 1, 50000000L);
+            args.search_nodes_given = true;
+        } else if (strcmp(a, "--search-weight") == 0 && i + 1 < argc) {
+            search.weight = static_cast<double>(whole_option(a, argv[++i], 0, 1000));
+        } else if (strcmp(a, "--search-min-window") == 0 && i + 1 < argc) {
+            search.min_window = static_cast<int>(whole_option(a, argv[++i], 1, tas::kMostSearchedWindow));
+        } else if (strcmp(a, "--levels") == 0 && i + 1 < argc) {
+            args.search.levels_dir = argv[++i];
+            if (!tas::is_directory(argv[i])) {
+                log_error("tarnhold-studio: --levels needs a directory that exists ('%s' is not one)\n", argv[i]);
+                exit(2);
+            }
+        } else if (strcmp(a, "--no-waypoints") == 0) {
+            args.search.room_waypoints = false;
         } else if (a[0] == '-' && a[1] != '\0') {
             log_error("tarnhold-studio: unknown option '%s'\n%s", a, kHelp);
             exit(2);
@@ -334,6 +402,8 @@ Arguments parse_arguments(int argc, char** argv) {
             exit(2);
         }
     }
+    // A min-window search's states cost far more: as tarnhold-tas search.
+    if (search.min_window > 1 && !args.search_nodes_given) search.max_nodes = 100000;
     return args;
 }
 
@@ -420,6 +490,10 @@ void start_up(App& a, int argc, char** argv) {
     load_assets(a.console, a.sheets, a.host.audio, present_loading, &a);
     a.top.font_sheet = a.bottom.font_sheet = a.console.font_sheet;
     a.roll_top.font_sheet = a.roll_bottom.font_sheet = a.console.font_sheet;
+    // The toolkit's search keeps its own copy of the power-on state, taken
+    // before anything runs, as the studio does.
+    tas::Session::install();
+    a.search_settings = args.search;
     Torvane_VC_set_call_func(host_call);
     a.state.resize(Torvane_VC_state_size());
     a.host.reset_image.take();
@@ -723,6 +797,54 @@ void go_to_marker(App& a, int direction) {
     if (const Marker* m = marker_at(a.studio->movie().markers, frame)) notify(a, "marker at frame %ld: %s", frame, m->text.c_str());
 }
 
+// ---- the search at the cursor ---------------------------------------------------
+
+void start_search(App& a, tas::Goal goal) {
+    Studio& s = *a.studio;
+    if (s.frame() < kPlaybackLeadFrames) {
+        notify(a, "the search starts from a frame after the lead-in (frame %d on)", kPlaybackLeadFrames);
+        return;
+    }
+    set_paused(a.host, true);
+    a.run_to = -1;
+    // What the panel shows while the game is lent.
+    Torvane_VC_save_state(a.state.data());
+    CursorSearchSettings settings = a.search_settings;
+    settings.options.goal = goal;
+    std::string why;
+    if (!a.search.start(settings, s.movie().word_for_frame(s.frame() - 1), host_call, why)) {
+        notify(a, "no search: %s", why.c_str());
+        return;
+    }
+    a.search_frame = s.frame();
+    notify(a, "searching room %d for %s from frame %ld (Escape stops it)", a.search.room(),
+           goal == tas::Goal::fruit ? "the fruit" : "the way out", a.search_frame);
+}
+
+// A finished search's words go in at the frame it started from, as one
+// edit, and the cursor goes to their end.
+void collect_search(App& a) {
+    if (!a.search.running() || !a.search.done()) return;
+    bool verified = false;
+    const tas::SearchResult r = a.search.finish(&verified);
+    if (!r.found || !verified) {
+        notify(a, "the search found nothing: %s (%ld states, %.1f s)",
+               r.found ? "its words did not reach the goal run again" : r.stopped_by, r.stored, r.seconds);
+        return;
+    }
+    const long at = a.search_frame;
+    const long changed = a.studio->editor().paste(at, r.words);
+    if (changed == kUnchanged) return;
+    a.studio->count_rerecord();
+    a.studio->words_changed(changed);
+    a.select_first = at;
+    a.select_last = at + static_cast<long>(r.words.size()) - 1;
+    a.select_anchor = at;
+    start_run_to(a, at + static_cast<long>(r.words.size()));
+    notify(a, "the search found %zu frames in %.1f s (%ld states): inserted at frame %ld, now at frame %ld, rerecords %ld",
+           r.words.size(), r.seconds, r.stored, at, a.studio->frame(), a.studio->rerecords());
+}
+
 // Ctrl with a game key latches or releases that button: the keys are the
 // game's own.
 int latch_bit(SDL_Scancode key) {
@@ -752,6 +874,18 @@ void handle_typing(App& a, SDL_Scancode key) {
 }
 
 void handle_key(App& a, SDL_Scancode key, SDL_Keymod mods) {
+    if (a.search.running()) {
+        // The game is the search's: only stopping it, and quitting.
+        if (key == SDL_SCANCODE_ESCAPE) {
+            a.search.stop();
+            notify(a, "stopping the search");
+        } else if (key == SDL_SCANCODE_Q && (mods & KMOD_CTRL) != 0) {
+            a.quit = true;
+        } else if (key == SDL_SCANCODE_F11) {
+            toggle_fullscreen(a.host);
+        }
+        return;
+    }
     if (a.typing) {
         handle_typing(a, key);
         return;
@@ -762,6 +896,10 @@ void handle_key(App& a, SDL_Scancode key, SDL_Keymod mods) {
     }
     const bool shift = (mods & KMOD_SHIFT) != 0;
     const bool ctrl = (mods & KMOD_CTRL) != 0;
+    if (key == SDL_SCANCODE_F7) {
+        start_search(a, shift ? tas::Goal::fruit : tas::Goal::exit);
+        return;
+    }
     if (handle_roll_key(a, key, shift, ctrl)) return;
     const int slot = slot_of(key);
     if (slot > 0 && ctrl) {
@@ -827,14 +965,17 @@ void handle_key(App& a, SDL_Scancode key, SDL_Keymod mods) {
 
 // The controller's own buttons: pause, quit, and slot 1.
 void run_controller_actions(App& a, uint16_t now) {
-    switch (controller_action(now, a.previous_controller, a.studio->slot(1).used())) {
+    const uint16_t action = controller_action(now, a.previous_controller, a.studio->slot(1).used());
+    a.previous_controller = now;
+    // While a search has the game, only the exit button works.
+    if (a.search.running() && action != INPUT_EXIT) return;
+    switch (action) {
         case INPUT_PAUSE: set_paused(a.host, !a.host.paused); break;
         case INPUT_EXIT: a.quit = true; break;
         case INPUT_SAVE: save_slot(a, 1); break;
         case INPUT_LOAD: load_slot(a, 1); break;
         default: break;
     }
-    a.previous_controller = now;
 }
 
 void drain_events(App& a) {
@@ -850,6 +991,8 @@ void drain_events(App& a) {
             if (a.prompt != App::Prompt::None && !a.swallow_text && a.prompt_text.size() < 60)
                 a.prompt_text += event.text.text;
             a.swallow_text = false;
+        } else if (a.search.running() && event.type >= SDL_MOUSEMOTION && event.type <= SDL_MOUSEWHEEL) {
+            // The roll waits for the search.
         } else if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
             roll_click(a, event.button.x, event.button.y, (SDL_GetModState() & KMOD_SHIFT) != 0);
         } else if (event.type == SDL_MOUSEMOTION && (event.motion.state & SDL_BUTTON_LMASK) != 0) {
@@ -950,7 +1093,8 @@ void run_frames(App& a) {
         set_muted(a, a.fast || a.run_to >= 0);
         if (!a.fast) a.fast_end_told = false;
 
-        run_game_frames(a, keys, numkeys);
+        collect_search(a);
+        if (!a.search.running()) run_game_frames(a, keys, numkeys);
         if (a.host.notice.timer > 0) a.host.notice.timer -= 1;
         present(a);
         if (!a.muted) {
@@ -962,6 +1106,11 @@ void run_frames(App& a) {
 }
 
 void shut_down(App& a) {
+    if (a.search.running()) {
+        a.search.stop();
+        bool verified = false;
+        a.search.finish(&verified);
+    }
     const bool is_new = !file_exists(a.movie_path);
     if (a.studio && (a.studio->changed() || (is_new && a.studio->mode() == Mode::Recording))) write_movie(a);
     replace_sheets(a.console, a.sheets, nullptr, nullptr);

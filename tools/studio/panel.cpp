@@ -107,6 +107,7 @@ std::vector<PanelLine> panel_lines(const Studio& s, const uint8_t* state, const 
         out.push_back({"enter sets it, escape cancels", kGrey});
     }
     if (st.run_to >= 0) out.push_back({format("running to %ld", st.run_to), kYellow});
+    for (const std::string& line : wrap_text(st.activity, kPanelColumns)) out.push_back({line, kYellow});
     for (const std::string& line : wrap_text(st.notice, kPanelColumns)) out.push_back({line, kOrange});
     return out;
 }

@@ -54,6 +54,7 @@ struct PanelStatus {
     bool hitboxes = false;
     std::string prompt;       // what a line of text is being typed for, or empty
     std::string prompt_text;  // the text typed so far
+    std::string activity;     // a search's progress, or empty
 };
 
 // The list beside the panel in place of the roll: the markers, the

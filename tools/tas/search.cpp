@@ -647,7 +647,8 @@ public:
 
     void run() {
         const double t0 = now_seconds();
-        double next_report = t0 + 1.0;
+        double next_report = t0 + 1.0, next_watch = t0 + 0.1;
+        const bool timed = options_.progress || static_cast<bool>(options_.watch);
         while (!queue_.empty() && goal_parent_ < 0) {
             const uint32_t index = pop_best();
             if (nodes_[index].depth >= options_.max_frames) {
@@ -655,9 +656,20 @@ public:
                 continue;
             }
             expand(index);
-            if (options_.progress && now_seconds() >= next_report) {
-                next_report = now_seconds() + 1.0;
+            if (!timed) continue;
+            const double now = now_seconds();
+            if (options_.progress && now >= next_report) {
+                next_report = now + 1.0;
                 report_progress(nodes_[index]);
+            }
+            if (options_.watch && now >= next_watch) {
+                next_watch = now + 0.1;
+                result_.arena_used = arena_.used();
+                result_.seconds = now - t0;
+                if (!options_.watch(result_)) {
+                    result_.stopped_by = kStopStopped;
+                    break;
+                }
             }
         }
         if (goal_parent_ < 0 && result_.stopped_by[0] == '\0')
@@ -1119,7 +1131,8 @@ private:
 
 }  // namespace
 
-const char* const kStopReasons[] = {kStopFrameLimit, kStopExhausted, kStopNodeLimit, kStopMemoryFull, kStopNotInRoom};
+const char* const kStopReasons[] = {kStopFrameLimit, kStopExhausted, kStopNodeLimit, kStopMemoryFull, kStopNotInRoom,
+                                    kStopStopped};
 
 const char* stop_reason(const char* text) {
     for (const char* reason : kStopReasons)
@@ -1136,7 +1149,7 @@ SearchResult search_exit(const Snapshot& start, const SearchOptions& options) {
         return result;
     }
     {
-        const GameLinesToStderr quiet;
+        std::unique_ptr<GameLinesToStderr> quiet(options.game_lines_to_stderr ? new GameLinesToStderr : nullptr);
         RouteSearch search(start, options, result);
         search.run();
     }

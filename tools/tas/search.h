@@ -6,6 +6,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <functional>
 #include <vector>
 
 #include "session.h"
@@ -26,6 +27,8 @@ struct Waypoint {
 };
 constexpr int kWaypointReach = 8;
 
+struct SearchResult;
+
 struct SearchOptions {
     Goal goal = Goal::exit;
     int hold = 0;                     // frames each chosen word is held; 0 for chosen_hold's choice
@@ -40,6 +43,14 @@ struct SearchOptions {
     // `windows` measures it) of at least this many frames; 1 asks nothing.
     int min_window = 1;
     uint16_t previous_word = 0;  // the word that drove the frame before the start state
+    // Called about ten times a second, on the searching thread, with the
+    // figures so far; returning false stops the search (kStopStopped). For
+    // a program that shows the search's progress and lets it be stopped.
+    std::function<bool(const SearchResult&)> watch;
+    // The game's own lines (a full object pool) go to standard error while
+    // searching, keeping standard output for the words; a program whose
+    // other threads go on writing to standard output keeps it as it is.
+    bool game_lines_to_stderr = true;
 };
 
 // The widest window a search can ask for: shifts of up to 8 frames each way
@@ -74,6 +85,7 @@ constexpr const char* kStopExhausted = "no way out: every reachable state was tr
 constexpr const char* kStopNodeLimit = "node limit";
 constexpr const char* kStopMemoryFull = "state memory full (all --arena-mb MiB in use; raise it if the machine has more)";
 constexpr const char* kStopNotInRoom = "the start state is not in a climbable room";
+constexpr const char* kStopStopped = "stopped before it was done";
 
 // The reason of that text (one told by another process), or "".
 const char* stop_reason(const char* text);

@@ -94,6 +94,11 @@ void Session::start(uint32_t seed) {
     g_reset_image.restart(seed);
 }
 
+void Session::attach() {
+    install();
+    Torvane_VC_set_call_func(&tool_host_call);
+}
+
 void Session::set_buttons(uint16_t word) { g_answers.buttons = word; }
 
 const FrameSigns& Session::last_frame_signs() { return g_signs; }

@@ -58,6 +58,9 @@ struct Session {
     // Pristine state, the seed, begin: what the host does at start-up and
     // on a reset.
     static void start(uint32_t seed = kPlaybackSeed);
+    // This host answers the game again (another was installed meanwhile),
+    // its state left as it is.
+    static void attach();
     // One frame with the given button word: step, then render.
     static void frame(uint16_t word);
     static const FrameSigns& last_frame_signs();
