@@ -74,6 +74,11 @@ TEST(Cli, BadCommandLinesSayWhyWithStatusTwo) {
         {"difficulty --rooms 31", "--rooms"},
         {"difficulty --rooms 9-3", "--rooms"},
         {"difficulty a b", "only one prefix folder"},
+        {"difficulty --merge", "--merge needs the files of answers"},
+        {"difficulty --unit 3:exit:hold:7:0", "--unit needs"},
+        {"difficulty --unit 3:exit:hold:3:3", "--unit needs"},
+        {"difficulty --unit 3:up:window:2", "--unit needs"},
+        {"difficulty --jobs-out x.txt --merge y.txt", "one at a time"},
         {"chain", "no first room"},
         {"chain 5 3", "FIRST not after LAST"},
         {"chain --hold", "--hold"},
@@ -299,6 +304,48 @@ TEST(Cli, DifficultyKeepsItsRowsUntilWhatDecidesThemChanges) {
             EXPECT_EQ(rows, first);
         }
     }
+}
+
+// The measure cut into one command a search, run by GNU parallel two at a
+// time and merged, gives the table one process gives; answers missing or
+// damaged are refused with the line or unit named.
+TEST(Cli, DifficultyJobsRunElsewhereMergeIntoTheSameTable) {
+    const std::string dir = testing::TempDir() + "/tas_difficulty_jobs";
+    ASSERT_EQ(system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str()), 0);
+    const std::string options = "difficulty --rooms 1-2 --nodes 200 --window-nodes 50 --no-cache";
+    const std::string jobs = dir + "/jobs.txt", answers = dir + "/answers.txt";
+    const Outcome written = run(options + " --jobs-out '" + jobs + "'");
+    ASSERT_EQ(written.status, 0) << written.out;
+    ASSERT_EQ(system(("parallel --will-cite --jobs 2 < '" + jobs + "' > '" + answers + "'").c_str()), 0);
+    for (const char* format : {"", " --json"}) {
+        SCOPED_TRACE(format);
+        const Outcome one = run(options + format, TAS_PROGRAM, false);
+        const Outcome merged = run(options + format + " --merge '" + answers + "'", TAS_PROGRAM, false);
+        EXPECT_EQ(merged.status, one.status);
+        // The searches' times aside, line for line.
+        const auto answers_only = [](const std::string& out) {
+            std::string kept;
+            size_t at = 0;
+            for (size_t end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) {
+                std::string line = out.substr(at, end - at);
+                const size_t json_time = line.find(",\"seconds\""), table_time = line.find_last_of(' ');
+                line = line.substr(0, json_time != std::string::npos ? json_time : table_time);
+                kept += line + "\n";
+            }
+            return kept;
+        };
+        EXPECT_EQ(answers_only(merged.out), answers_only(one.out));
+        EXPECT_NE(one.out.find('2'), std::string::npos) << one.out;
+    }
+    // The last answer lost, then a line spoiled.
+    ASSERT_EQ(system(("head -n -1 '" + answers + "' > '" + dir + "/short.txt'").c_str()), 0);
+    const Outcome short_of_one = run(options + " --merge '" + dir + "/short.txt'");
+    EXPECT_EQ(short_of_one.status, 2);
+    EXPECT_NE(short_of_one.out.find("no answer for"), std::string::npos) << short_of_one.out;
+    ASSERT_EQ(system(("sed '3s/found/fond/' '" + answers + "' > '" + dir + "/spoiled.txt'").c_str()), 0);
+    const Outcome spoiled = run(options + " --merge '" + dir + "/spoiled.txt'");
+    EXPECT_EQ(spoiled.status, 2);
+    EXPECT_NE(spoiled.out.find("line 3 of"), std::string::npos) << spoiled.out;
 }
 
 // The measure is the same whether its searches run one after another or

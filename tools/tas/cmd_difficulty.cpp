@@ -6,6 +6,7 @@
 
 #include <errno.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <new>
@@ -16,6 +17,7 @@
 #include "climb.h"
 #include "commands.h"
 #include "map_data.h"
+#include "picture.h"
 #include "process_pool.h"
 #include "room_hints.h"
 #include "search.h"
@@ -61,10 +63,22 @@ const char kHelp[] =
     "  --levels DIR    where the room sources are (default the source tree's\n"
     "                  levels/)\n"
     "  --json          one JSON line per room instead of the table\n"
+    "  --jobs-out FILE  measure nothing: write to FILE one line per search\n"
+    "                  the measure needs (room, goal, hold and phase, or\n"
+    "                  window), each a tarnhold-tas command that prints its\n"
+    "                  answer as one JSON line; run them anywhere, in any\n"
+    "                  order (GNU parallel, a Slurm job array) and keep what\n"
+    "                  they print\n"
+    "  --merge         fold such answers into the table: the plain arguments\n"
+    "                  are the files of answers (and the prefix folder, if\n"
+    "                  given); the other options as for --jobs-out\n"
+    "  --unit SPEC     run one line's search (ROOM:exit|fruit:hold:K:PHASE or\n"
+    "                  ROOM:exit|fruit:window:W) and print its answer\n"
     "  --help          this text\n"
     "\n"
     "exit status: 0 every room measured was cleared, 1 some room was not (or\n"
-    "not reached), 2 bad arguments or files\n";
+    "not reached), 2 bad arguments or files, or answers missing or damaged\n"
+    "for --merge; --jobs-out and --unit: 0 written or run, 2 otherwise\n";
 
 // The widest window a min-window search reaches, and its route's frames.
 struct WindowMeasure {
@@ -85,6 +99,56 @@ struct RoomDifficulty {
     uint64_t key = 0;  // the cache's key: cells, entry state, options
 };
 
+// One search of the measure, as a line of --jobs-out runs it: a phase of a
+// hold, or a window.
+struct WorkUnit {
+    int room = 0;
+    Goal goal = Goal::exit;
+    bool window = false;
+    int size = 0;  // the hold, or the window
+    int phase = 0;
+};
+
+std::string unit_name(const WorkUnit& u) {
+    char text[64];
+    const char* goal = u.goal == Goal::fruit ? "fruit" : "exit";
+    if (u.window)
+        snprintf(text, sizeof text, "%d:%s:window:%d", u.room, goal, u.size);
+    else
+        snprintf(text, sizeof text, "%d:%s:hold:%d:%d", u.room, goal, u.size, u.phase);
+    return text;
+}
+
+bool parse_unit(const char* text, WorkUnit* u) {
+    char goal[8] = "", kind[8] = "";
+    int used = 0;
+    if (sscanf(text, "%d:%7[a-z]:%7[a-z]:%d%n", &u->room, goal, kind, &u->size, &used) != 4) return false;
+    if (u->room < 0 || u->room > kLastClimbedRoom) return false;
+    if (strcmp(goal, "exit") == 0)
+        u->goal = Goal::exit;
+    else if (strcmp(goal, "fruit") == 0)
+        u->goal = Goal::fruit;
+    else
+        return false;
+    u->window = strcmp(kind, "window") == 0;
+    if (u->window) return text[used] == '\0' && u->size >= 1 && u->size <= kWidestMeasuredWindow;
+    if (strcmp(kind, "hold") != 0) return false;
+    int phase_used = 0;
+    if (sscanf(text + used, ":%d%n", &u->phase, &phase_used) != 1 || text[used + phase_used] != '\0') return false;
+    for (int hold : kMeasuredHolds)
+        if (hold == u->size) return u->phase >= 0 && u->phase < hold;
+    return false;
+}
+
+// What a unit's search answers.
+struct UnitAnswer {
+    bool found = false;
+    long frames = -1;  // the route's, idle phase frames included
+    double seconds = 0;
+};
+
+using UnitAnswers = std::map<std::string, UnitAnswer>;
+
 struct DifficultyCommand {
     int first = 0, last = kLastClimbedRoom;
     int jobs = 1;
@@ -95,6 +159,11 @@ struct DifficultyCommand {
     SearchOptions search;
     std::string dir = default_replay_dir();
     std::string levels = default_levels_dir();
+    std::string jobs_out;
+    bool merge = false;
+    std::vector<std::string> answer_files;  // with --merge
+    bool unit_given = false;
+    WorkUnit unit;
 };
 
 bool parse_rooms(const char* text, int* first, int* last) {
@@ -137,9 +206,32 @@ int parse_difficulty_args(int argc, char** argv, DifficultyCommand& c) {
         return is_directory(v);
     });
     t.flag("--json", &c.json);
-    t.arguments(1, "only one prefix folder, please");
-    const int status = t.parse(argc, argv);
-    if (status < 0 && !t.plain().empty()) c.dir = t.plain()[0];
+    t.value("--jobs-out", "--jobs-out needs a file", [&c](const char* v) {
+        c.jobs_out = v;
+        return *v != '\0';
+    });
+    t.flag("--merge", &c.merge);
+    t.value("--unit", "--unit needs ROOM:exit|fruit:hold:K:PHASE or ROOM:exit|fruit:window:W", [&c](const char* v) {
+        c.unit_given = true;
+        return parse_unit(v, &c.unit);
+    });
+    t.arguments(100000, "too many arguments");
+    int status = t.parse(argc, argv);
+    if (status >= 0) return status;
+    bool dir_given = false;
+    for (const char* plain : t.plain()) {
+        if (c.merge && !is_directory(plain)) {
+            c.answer_files.push_back(plain);
+        } else if (dir_given) {
+            return usage_error("difficulty", "only one prefix folder, please");
+        } else {
+            c.dir = plain;
+            dir_given = true;
+        }
+    }
+    if (c.merge && c.answer_files.empty()) return usage_error("difficulty", "--merge needs the files of answers");
+    if (int(c.merge) + int(!c.jobs_out.empty()) + int(c.unit_given) > 1)
+        return usage_error("difficulty", "--jobs-out, --merge and --unit go one at a time");
     c.fruit = !no_fruit;
     c.window = !no_window;
     c.cache = !no_cache;
@@ -282,18 +374,26 @@ uint64_t room_key(const DifficultyCommand& c, int room, const Snapshot& entry, u
     return h;
 }
 
+// The search for a route whose every window is at least `window` frames. A
+// window of 1 asks nothing of the route: that search is the plain one, with
+// the plain search's states.
+UnitAnswer search_window(const Snapshot& entry, SearchOptions options, int window, long plain_nodes) {
+    options.min_window = window;
+    if (window == 1) options.max_nodes = plain_nodes;
+    const SearchResult r = search_exit(entry, options);
+    return UnitAnswer{r.found, r.found ? static_cast<long>(r.words.size()) : -1, r.seconds};
+}
+
 // The widest window of kWidestMeasuredWindow .. 1 a min-window search
-// reaches the goal with from the entry. A window of 1 asks nothing of the
-// route: that search is the plain one, with the plain search's states.
-WindowMeasure measure_window(const Snapshot& entry, SearchOptions options, long plain_nodes, long* searches,
-                             double* seconds) {
+// reaches the goal with from the entry; `answer` gives each window's search.
+WindowMeasure widest_window(const std::function<bool(int window, UnitAnswer*)>& answer, long* searches,
+                            double* seconds) {
     for (int w = kWidestMeasuredWindow; w >= 1; --w) {
-        options.min_window = w;
-        if (w == 1) options.max_nodes = plain_nodes;
-        const SearchResult r = search_exit(entry, options);
+        UnitAnswer a;
+        if (!answer(w, &a)) return WindowMeasure{};
         ++*searches;
-        *seconds += r.seconds;
-        if (r.found) return WindowMeasure{w, static_cast<long>(r.words.size())};
+        *seconds += a.seconds;
+        if (a.found) return WindowMeasure{w, a.frames};
     }
     return WindowMeasure{};
 }
@@ -384,13 +484,14 @@ public:
                 Answer a{WindowMeasure{}, WindowMeasure{}, 0, 0};
                 for (const Measure& m : measures_) {
                     if (m.row != static_cast<int>(todo[static_cast<size_t>(t)])) continue;
-                    SearchOptions o = m.options;
-                    o.max_nodes = c_.window_nodes;
-                    o.previous_word = previous_[static_cast<size_t>(d.room)];
-                    const WindowMeasure w =
-                        measure_window(*entries_[static_cast<size_t>(d.room)], o, c_.search.max_nodes, &a.searches,
-                                       &a.seconds);
-                    (o.goal == Goal::fruit ? a.fruit : a.exit) = w;
+                    const WindowMeasure w = widest_window(
+                        [&](int window, UnitAnswer* answer) {
+                            *answer = search_window(*entries_[static_cast<size_t>(d.room)], window_options(m),
+                                                    window, c_.search.max_nodes);
+                            return true;
+                        },
+                        &a.searches, &a.seconds);
+                    (m.options.goal == Goal::fruit ? a.fruit : a.exit) = w;
                 }
                 return std::string(reinterpret_cast<const char*>(&a), sizeof a);
             },
@@ -407,6 +508,133 @@ public:
                 print_ready_rows();
                 return true;
             });
+        finish();
+    }
+
+    // The searches this run would make, one line each, into `path`.
+    bool write_jobs(const std::string& path) const {
+        FILE* f = fopen(path.c_str(), "w");
+        if (f == nullptr) {
+            fprintf(stderr, "tarnhold-tas difficulty: cannot write %s: %s\n", path.c_str(), strerror(errno));
+            return false;
+        }
+        long lines = 0;
+        for (const WorkUnit& u : units()) {
+            fprintf(f, "%s\n", unit_command(u).c_str());
+            ++lines;
+        }
+        if (fclose(f) != 0) {
+            fprintf(stderr, "tarnhold-tas difficulty: cannot write %s\n", path.c_str());
+            return false;
+        }
+        fprintf(stderr, "tarnhold-tas difficulty: %ld searches written to %s\n", lines, path.c_str());
+        return true;
+    }
+
+    // The table from the answers of the --jobs-out lines, as this run would
+    // have made it; false (after saying which) when one it needs is missing.
+    bool merge(const UnitAnswers& answers) {
+        std::string missing;
+        const auto find = [&](const WorkUnit& u, UnitAnswer* a) {
+            const auto at = answers.find(unit_name(u));
+            if (at == answers.end()) {
+                if (missing.empty()) missing = unit_name(u);
+                return false;
+            }
+            *a = at->second;
+            return true;
+        };
+        PhaseTask t;
+        while (next_task(&t)) {
+            const Measure& m = measures_[static_cast<size_t>(t.measure)];
+            UnitAnswer a;
+            if (!find(WorkUnit{rows_[static_cast<size_t>(m.row)].room, m.options.goal, false, t.hold, t.phase}, &a))
+                break;
+            answer(t, PhaseAnswer{true, a.found, a.frames, a.seconds});
+        }
+        for (size_t row = 0; row < rows_.size() && missing.empty(); ++row) {
+            if (windows_done_[row]) continue;
+            RoomDifficulty& d = rows_[row];
+            for (const Measure& m : measures_) {
+                if (m.row != static_cast<int>(row)) continue;
+                const WindowMeasure w = widest_window(
+                    [&](int window, UnitAnswer* a) { return find(WorkUnit{d.room, m.options.goal, true, window, 0}, a); },
+                    &d.searches, &d.seconds);
+                (m.options.goal == Goal::fruit ? d.fruit_window : d.exit_window) = w;
+            }
+            windows_done_[row] = true;
+        }
+        if (!missing.empty()) {
+            fprintf(stderr, "tarnhold-tas difficulty: no answer for %s among the files given\n", missing.c_str());
+            return false;
+        }
+        finish();
+        return true;
+    }
+
+    // Every search the measures may need: each phase of each hold, and each
+    // window, of the rooms not in the cache.
+    std::vector<WorkUnit> units() const {
+        std::vector<WorkUnit> out;
+        for (const Measure& m : measures_) {
+            const int room = rows_[static_cast<size_t>(m.row)].room;
+            for (int hold : kMeasuredHolds)
+                for (int phase = 0; phase < hold; ++phase) out.push_back(WorkUnit{room, m.options.goal, false, hold, phase});
+            if (c_.window)
+                for (int w = kWidestMeasuredWindow; w >= 1; --w) out.push_back(WorkUnit{room, m.options.goal, true, w, 0});
+        }
+        return out;
+    }
+
+    // Runs one unit's search here.
+    UnitAnswer run_unit(const WorkUnit& u) const {
+        for (const Measure& m : measures_) {
+            if (rows_[static_cast<size_t>(m.row)].room != u.room || m.options.goal != u.goal) continue;
+            const Snapshot& entry = *entries_[static_cast<size_t>(u.room)];
+            if (u.window) return search_window(entry, window_options(m), u.size, c_.search.max_nodes);
+            UnitAnswer a;
+            const SearchResult r = search_phase(entry, m.options, u.size, u.phase, &a.frames);
+            a.found = r.found;
+            a.seconds = r.seconds;
+            if (!a.found) a.frames = -1;
+            return a;
+        }
+        return UnitAnswer{};
+    }
+
+    bool has_measure(const WorkUnit& u) const {
+        for (const Measure& m : measures_)
+            if (rows_[static_cast<size_t>(m.row)].room == u.room && m.options.goal == u.goal) return true;
+        return false;
+    }
+
+private:
+    SearchOptions window_options(const Measure& m) const {
+        SearchOptions o = m.options;
+        o.max_nodes = c_.window_nodes;
+        o.previous_word = previous_[static_cast<size_t>(rows_[static_cast<size_t>(m.row)].room)];
+        return o;
+    }
+
+    // A unit as a command line: this program, the unit, the options that
+    // decide its answer, and the folders as absolute paths.
+    std::string unit_command(const WorkUnit& u) const {
+        std::string line = shell_quoted(this_program()) + " difficulty --unit " + unit_name(u);
+        line += " --nodes " + std::to_string(c_.search.max_nodes) + " --frames " + std::to_string(c_.search.max_frames);
+        line += " --window-nodes " + std::to_string(c_.window_nodes);
+        line += " --levels " + shell_quoted(absolute_path(c_.levels.c_str()));
+        line += " " + shell_quoted(absolute_path(c_.dir.c_str()));
+        return line;
+    }
+
+    static std::string shell_quoted(const std::string& text) {
+        std::string out = "'";
+        for (char ch : text) out += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+        return out + "'";
+    }
+
+    // The rows left, and the cache.
+    void finish() {
         print_ready_rows();
         if (!c_.cache || failed_) return;
         for (const RoomDifficulty& d : rows_)
@@ -414,6 +642,7 @@ public:
         write_cache(c_.cache_path, cache_);
     }
 
+public:
     // Runs every phase search, side by side with --jobs, and prints the rows.
     void run() {
         print_ready_rows();
@@ -452,6 +681,7 @@ public:
         }
     }
 
+public:
     bool all_cleared() const { return all_cleared_; }
     bool failed() const { return failed_; }
 
@@ -537,10 +767,53 @@ private:
 
 }  // namespace
 
+// Reads the answers printed by --jobs-out lines: one JSON object a line;
+// blank lines are skipped, anything else is an error.
+bool read_answers(const std::vector<std::string>& files, UnitAnswers& answers) {
+    for (const std::string& path : files) {
+        FILE* f = fopen(path.c_str(), "r");
+        if (f == nullptr) {
+            fprintf(stderr, "tarnhold-tas difficulty: cannot open %s: %s\n", path.c_str(), strerror(errno));
+            return false;
+        }
+        char line[512];
+        long number = 0;
+        bool ok = true;
+        while (ok && fgets(line, sizeof line, f) != nullptr) {
+            ++number;
+            if (line[0] == '\n') continue;
+            char name[64] = "", found[8] = "";
+            UnitAnswer a;
+            WorkUnit u;
+            int used = 0;
+            ok = sscanf(line, "{\"unit\":\"%63[^\"]\",\"found\":%7[a-z],\"frames\":%ld,\"seconds\":%lf}%n", name, found,
+                        &a.frames, &a.seconds, &used) == 4 &&
+                 (line[used] == '\n' || line[used] == '\0') && parse_unit(name, &u) &&
+                 (strcmp(found, "true") == 0 || strcmp(found, "false") == 0);
+            a.found = strcmp(found, "true") == 0;
+            if (ok) answers[unit_name(u)] = a;
+        }
+        fclose(f);
+        if (!ok) {
+            fprintf(stderr, "tarnhold-tas difficulty: line %ld of %s is not an answer\n", number, path.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 int cmd_difficulty(int argc, char** argv) {
     DifficultyCommand c;
     const int status = parse_difficulty_args(argc, argv, c);
     if (status >= 0) return status;
+    UnitAnswers answers;
+    if (c.merge && !read_answers(c.answer_files, answers)) return kExitUsage;
+    if (c.unit_given) {
+        // One search: the unit's room alone, nothing cached.
+        c.first = c.last = c.unit.room;
+        c.cache = false;
+        c.fruit = c.unit.goal == Goal::fruit;
+    }
 
     std::vector<std::unique_ptr<Snapshot>> entries;
     std::string broken;
@@ -559,11 +832,26 @@ int cmd_difficulty(int argc, char** argv) {
     if (c.cache) read_cache(c.cache_path, cache);
     DifficultyRun run(c, entries, previous, cache);
     if (!run.plan()) return kExitUsage;
+    if (c.unit_given) {
+        if (!run.has_measure(c.unit))
+            return command_error("difficulty", "room " + std::to_string(c.unit.room) +
+                                                   (entries[static_cast<size_t>(c.unit.room)] ? " has no fruit to measure"
+                                                                                              : " is not reached"));
+        const UnitAnswer a = run.run_unit(c.unit);
+        printf("{\"unit\":\"%s\",\"found\":%s,\"frames\":%ld,\"seconds\":%.3f}\n", unit_name(c.unit).c_str(),
+               a.found ? "true" : "false", a.frames, a.seconds);
+        return 0;
+    }
+    if (!c.jobs_out.empty()) return run.write_jobs(c.jobs_out) ? 0 : kExitUsage;
     if (!c.json)
         printf("room  hold  frames  fruit_hold  fruit_frames%s  searches  seconds\n",
                c.window ? "  window  window_frames  fruit_window" : "");
-    run.run();
-    run.measure_windows_and_finish();
+    if (c.merge) {
+        if (!run.merge(answers)) return kExitUsage;
+    } else {
+        run.run();
+        run.measure_windows_and_finish();
+    }
     if (run.failed()) return kExitUsage;
     return run.all_cleared() ? 0 : kExitNo;
 }

@@ -134,15 +134,18 @@ void run_in_processes(int count, int jobs, const std::function<std::string(int)>
     }
 }
 
-std::string sibling_program(const char* name) {
+std::string this_program() {
     char self[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string dir = ".";
-    if (n > 0) {
-        self[n] = '\0';
-        dir = self;
-        dir.erase(dir.find_last_of('/') == std::string::npos ? 0 : dir.find_last_of('/'));
-    }
+    if (n <= 0) return "";
+    self[n] = '\0';
+    return self;
+}
+
+std::string sibling_program(const char* name) {
+    std::string dir = this_program();
+    if (dir.empty()) dir = ".";
+    else dir.erase(dir.find_last_of('/') == std::string::npos ? 0 : dir.find_last_of('/'));
     return dir + "/" + name;
 }
 

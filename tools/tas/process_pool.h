@@ -62,6 +62,9 @@ void run_in_processes(int count, int jobs, const std::function<std::string(int)>
 // builds are two programs side by side.
 std::string sibling_program(const char* name);
 
+// This program's own path, as the system knows it ("" when it cannot say).
+std::string this_program();
+
 // Runs argv[0] with the arguments that follow (no shell) and collects its
 // standard output; standard error passes through. Its exit status, or -1
 // when it could not run or was killed.
