@@ -71,6 +71,43 @@ TEST(Editor, EditsChangeTheWordsAndUndoAndRedoThemWhole) {
     }
 }
 
+TEST(Editor, MarkersMoveWithTheirFramesAndComeBackOnUndo) {
+    // Ten frames of words from kFirst; markers on the 2nd, 5th and 6th.
+    const std::vector<Marker> marked = {{kFirst + 2, "a"}, {kFirst + 5, "b"}, {kFirst + 6, "c"}};
+    const struct {
+        const char* name;
+        std::function<long(Editor&)> edit;
+        std::vector<Marker> after;
+    } cases[] = {
+        {"frames inserted before them move them down", [](Editor& e) { return e.insert(kFirst + 5, 3); },
+         {{kFirst + 2, "a"}, {kFirst + 8, "b"}, {kFirst + 9, "c"}}},
+        {"pasted frames too", [](Editor& e) { return e.paste(kFirst, {kJump, kJump}); },
+         {{kFirst + 4, "a"}, {kFirst + 7, "b"}, {kFirst + 8, "c"}}},
+        {"frames deleted before them move them up", [](Editor& e) { return e.erase(kFirst + 3, kFirst + 4); },
+         {{kFirst + 2, "a"}, {kFirst + 3, "b"}, {kFirst + 4, "c"}}},
+        {"a marker on a deleted frame goes to the one after", [](Editor& e) { return e.erase(kFirst + 1, kFirst + 3); },
+         {{kFirst + 1, "a"}, {kFirst + 2, "b"}, {kFirst + 3, "c"}}},
+        {"that frame's own marker stays", [](Editor& e) { return e.erase(kFirst + 2, kFirst + 4); },
+         {{kFirst + 2, "b"}, {kFirst + 3, "c"}}},
+        {"of two deleted, the first stays", [](Editor& e) { return e.erase(kFirst + 4, kFirst + 6); },
+         {{kFirst + 2, "a"}, {kFirst + 4, "b"}}},
+        {"painting moves nothing", [](Editor& e) { return e.paint(kFirst + 1, 4, true); }, marked},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Movie m;
+        m.words.assign(10, kRight);
+        m.markers = marked;
+        Editor e(m);
+        ASSERT_NE(c.edit(e), kUnchanged);
+        EXPECT_EQ(m.markers, c.after);
+        e.undo();
+        EXPECT_EQ(m.markers, marked);
+        e.redo();
+        EXPECT_EQ(m.markers, c.after);
+    }
+}
+
 TEST(Editor, AStrokeIsOneStepAndANewEditDropsTheRedo) {
     Movie m;
     m.words.assign(10, 0);

@@ -2,7 +2,9 @@
 // a frame, toggle one on a range, insert, delete, paste, each one step of
 // undo and redo. Frames are the game's frames; the lead-in's (before frame
 // 80) are fixed and never edited. Each edit answers the first frame whose
-// word changed, so the game need be run again only from there.
+// word changed, so the game need be run again only from there. Markers
+// move with the frames they are on when frames are inserted or deleted
+// before them, and undo and redo bring them back with the words.
 #ifndef STUDIO_EDITOR_H
 #define STUDIO_EDITOR_H
 
@@ -28,13 +30,16 @@ public:
     // Button `bit` on every frame from first to last: set on all of them
     // unless all have it already, then cleared on all.
     long toggle(long first, long last, int bit);
-    // `count` frames of `word` before frame `at` (at most the end).
+    // `count` frames of `word` before frame `at` (at most the end); the
+    // markers from `at` on move down with their frames.
     long insert(long at, long count, uint16_t word = 0);
-    // Frames first to last removed.
+    // Frames first to last removed; the markers after them move up, and
+    // those on them go to the frame that takes their place (one a frame,
+    // the first kept).
     long erase(long first, long last);
     // The words of frames first to last.
     std::vector<uint16_t> copy(long first, long last) const;
-    // The words put in before frame `at`.
+    // The words put in before frame `at`, moving the markers as insert does.
     long paste(long at, const std::vector<uint16_t>& words);
 
     // Several edits (a stroke of the mouse) undone as one.
@@ -58,15 +63,26 @@ public:
     static constexpr size_t kMostSteps = 1000;
 
 private:
+    // What a step of undo brings back.
+    struct Step {
+        std::vector<uint16_t> words;
+        std::vector<Marker> markers;
+    };
+    Step now() const { return Step{movie_.words, movie_.markers}; }
     // The word index of a frame, or -1 inside the lead-in.
     static long index_of(long frame);
-    long finish(std::vector<uint16_t> before);
+    long finish(Step before);
+    void push_undo(Step before);
+    long swap_in(std::vector<Step>& from, std::vector<Step>& to);
+    // Markers from frame `at` on move by `by` frames; those that would land
+    // before `at` land on it.
+    void move_markers(long at, long by);
 
     Movie& movie_;
-    std::vector<std::vector<uint16_t>> undo_, redo_;
+    std::vector<Step> undo_, redo_;
     int group_depth_ = 0;
     bool group_changed_ = false;
-    std::vector<uint16_t> group_before_;
+    Step group_before_;
 };
 
 // The first frame where two word lists differ, or kUnchanged.
