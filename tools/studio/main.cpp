@@ -381,7 +381,13 @@ Arguments parse_arguments(int argc, char** argv) {
             search.max_nodes = whole_option(a, argv[++i], 1, 50000000L);
             args.search_nodes_given = true;
         } else if (strcmp(a, "--search-weight") == 0 && i + 1 < argc) {
-            search.weight = static_cast<double>(whole_option(a, argv[++i], 0, 1000));
+            char* end = nullptr;
+            const char* text = argv[++i];
+            search.weight = strtod(text, &end);
+            if (*text == '\0' || *end != '\0' || !(search.weight >= 0 && search.weight <= 1000)) {
+                log_error("tarnhold-studio: --search-weight needs a number from 0 to 1000\n");
+                exit(2);
+            }
         } else if (strcmp(a, "--search-min-window") == 0 && i + 1 < argc) {
             search.min_window = static_cast<int>(whole_option(a, argv[++i], 1, tas::kMostSearchedWindow));
         } else if (strcmp(a, "--levels") == 0 && i + 1 < argc) {
