@@ -706,10 +706,17 @@ bool handle_roll_key(App& a, SDL_Scancode key, bool shift, bool ctrl) {
                 edited(a, e.insert(first, last - first + 1), "inserted");
             }
             return true;
-        case SDL_SCANCODE_DELETE:
-            edited(a, e.erase(first, last), "deleted");
+        case SDL_SCANCODE_DELETE: {
+            // Named by the frames taken out, not only by the first word that
+            // differs after (the words after them may begin alike).
+            const long from = std::max<long>(first, kPlaybackLeadFrames);
+            const long to = std::min(last, a.studio->movie().end_frame() - 1);
+            const std::string what = "deleted frames " + std::to_string(from) + " to " + std::to_string(to) +
+                                     ", the words differing";
+            edited(a, e.erase(first, last), what.c_str());
             a.select_first = a.select_last = -1;
             return true;
+        }
         case SDL_SCANCODE_U:
             if (!ctrl) return false;
             edited(a, e.undo(), "undone");
