@@ -78,7 +78,7 @@ TEST(Cli, BadCommandLinesSayWhyWithStatusTwo) {
         {"difficulty --unit 3:exit:hold:7:0", "--unit needs"},
         {"difficulty --unit 3:exit:hold:3:3", "--unit needs"},
         {"difficulty --unit 3:up:window:2", "--unit needs"},
-        {"difficulty --jobs-out x.txt --merge y.txt", "one at a time"},
+        {"difficulty --unit 3:exit:window:2 --merge y.txt", "--unit runs one search"},
         {"chain", "no first room"},
         {"chain 5 3", "FIRST not after LAST"},
         {"chain --hold", "--hold"},
@@ -307,16 +307,24 @@ TEST(Cli, DifficultyKeepsItsRowsUntilWhatDecidesThemChanges) {
 }
 
 // The measure cut into one command a search, run by GNU parallel two at a
-// time and merged, gives the table one process gives; answers missing or
-// damaged are refused with the line or unit named.
+// time round after round (each round the searches the answers so far
+// leave open) and merged, gives the table one process gives; answers
+// missing or damaged are refused with the unit or line named.
 TEST(Cli, DifficultyJobsRunElsewhereMergeIntoTheSameTable) {
     const std::string dir = testing::TempDir() + "/tas_difficulty_jobs";
     ASSERT_EQ(system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str()), 0);
     const std::string options = "difficulty --rooms 1-2 --nodes 200 --window-nodes 50 --no-cache";
     const std::string jobs = dir + "/jobs.txt", answers = dir + "/answers.txt";
-    const Outcome written = run(options + " --jobs-out '" + jobs + "'");
-    ASSERT_EQ(written.status, 0) << written.out;
-    ASSERT_EQ(system(("parallel --will-cite --jobs 2 < '" + jobs + "' > '" + answers + "'").c_str()), 0);
+    write_temp("tas_difficulty_jobs/answers.txt", "");
+    int rounds = 0;
+    for (;; ++rounds) {
+        ASSERT_LT(rounds, 10) << "the rounds never end";
+        const Outcome next = run(options + " --merge '" + answers + "' --jobs-out '" + jobs + "'");
+        ASSERT_EQ(next.status, 0) << next.out;
+        if (next.out.find("0 searches still needed") != std::string::npos) break;
+        ASSERT_EQ(system(("parallel --will-cite --jobs 2 < '" + jobs + "' >> '" + answers + "'").c_str()), 0);
+    }
+    EXPECT_GT(rounds, 1) << "a room cleared at no hold takes a round per hold";
     for (const char* format : {"", " --json"}) {
         SCOPED_TRACE(format);
         const Outcome one = run(options + format, TAS_PROGRAM, false);

@@ -64,11 +64,13 @@ const char kHelp[] =
     "                  levels/)\n"
     "  --json          one JSON line per room instead of the table\n"
     "  --jobs-out FILE  measure nothing: write to FILE one line per search\n"
-    "                  the measure needs (room, goal, hold and phase, or\n"
+    "                  the measure needs next (room, goal, hold and phase, or\n"
     "                  window), each a tarnhold-tas command that prints its\n"
     "                  answer as one JSON line; run them anywhere, in any\n"
     "                  order (GNU parallel, a Slurm job array) and keep what\n"
-    "                  they print\n"
+    "                  they print. With --merge, the searches the answers so\n"
+    "                  far still leave open; when none is left, an empty\n"
+    "                  FILE, and the table is printed\n"
     "  --merge         fold such answers into the table: the plain arguments\n"
     "                  are the files of answers (and the prefix folder, if\n"
     "                  given); the other options as for --jobs-out\n"
@@ -230,8 +232,8 @@ int parse_difficulty_args(int argc, char** argv, DifficultyCommand& c) {
         }
     }
     if (c.merge && c.answer_files.empty()) return usage_error("difficulty", "--merge needs the files of answers");
-    if (int(c.merge) + int(!c.jobs_out.empty()) + int(c.unit_given) > 1)
-        return usage_error("difficulty", "--jobs-out, --merge and --unit go one at a time");
+    if (c.unit_given && (c.merge || !c.jobs_out.empty()))
+        return usage_error("difficulty", "--unit runs one search: no --jobs-out or --merge with it");
     c.fruit = !no_fruit;
     c.window = !no_window;
     c.cache = !no_cache;
@@ -511,79 +513,80 @@ public:
         finish();
     }
 
-    // The searches this run would make, one line each, into `path`.
-    bool write_jobs(const std::string& path) const {
+    // The searches `needed`, one command line each, into `path`.
+    bool write_jobs(const std::string& path, const std::vector<WorkUnit>& needed) const {
         FILE* f = fopen(path.c_str(), "w");
         if (f == nullptr) {
             fprintf(stderr, "tarnhold-tas difficulty: cannot write %s: %s\n", path.c_str(), strerror(errno));
             return false;
         }
-        long lines = 0;
-        for (const WorkUnit& u : units()) {
-            fprintf(f, "%s\n", unit_command(u).c_str());
-            ++lines;
-        }
+        for (const WorkUnit& u : needed) fprintf(f, "%s\n", unit_command(u).c_str());
         if (fclose(f) != 0) {
             fprintf(stderr, "tarnhold-tas difficulty: cannot write %s\n", path.c_str());
             return false;
         }
-        fprintf(stderr, "tarnhold-tas difficulty: %ld searches written to %s\n", lines, path.c_str());
+        fprintf(stderr, "tarnhold-tas difficulty: %zu searches %s to %s\n", needed.size(),
+                needed.empty() ? "still needed (every answer is in): none written" : "still needed, written",
+                path.c_str());
         return true;
     }
 
-    // The table from the answers of the --jobs-out lines, as this run would
-    // have made it; false (after saying which) when one it needs is missing.
-    bool merge(const UnitAnswers& answers) {
-        std::string missing;
-        const auto find = [&](const WorkUnit& u, UnitAnswer* a) {
+    // Feeds the answers of --jobs-out lines to the measures, as one process
+    // would have met them; the searches still needed go to `needed`: every
+    // phase of the hold each measure has come to, and the windows not yet
+    // answered down to the widest found. One phase that fails fails its
+    // hold, whatever the order, so the answers may come in any order.
+    // Prints the rows, and keeps them, once nothing is needed.
+    void fold(const UnitAnswers& answers, std::vector<WorkUnit>& needed) {
+        printing_ = false;
+        const auto find = [&answers](const WorkUnit& u) {
             const auto at = answers.find(unit_name(u));
-            if (at == answers.end()) {
-                if (missing.empty()) missing = unit_name(u);
-                return false;
-            }
-            *a = at->second;
-            return true;
+            return at == answers.end() ? nullptr : &at->second;
         };
         PhaseTask t;
         while (next_task(&t)) {
             const Measure& m = measures_[static_cast<size_t>(t.measure)];
-            UnitAnswer a;
-            if (!find(WorkUnit{rows_[static_cast<size_t>(m.row)].room, m.options.goal, false, t.hold, t.phase}, &a))
-                break;
-            answer(t, PhaseAnswer{true, a.found, a.frames, a.seconds});
+            const WorkUnit u{rows_[static_cast<size_t>(m.row)].room, m.options.goal, false, t.hold, t.phase};
+            if (const UnitAnswer* a = find(u))
+                answer(t, PhaseAnswer{true, a->found, a->frames, a->seconds});
+            else
+                needed.push_back(u);
         }
-        for (size_t row = 0; row < rows_.size() && missing.empty(); ++row) {
+        for (size_t row = 0; row < rows_.size(); ++row) {
             if (windows_done_[row]) continue;
             RoomDifficulty& d = rows_[row];
+            bool known = true;
             for (const Measure& m : measures_) {
                 if (m.row != static_cast<int>(row)) continue;
-                const WindowMeasure w = widest_window(
-                    [&](int window, UnitAnswer* a) { return find(WorkUnit{d.room, m.options.goal, true, window, 0}, a); },
-                    &d.searches, &d.seconds);
-                (m.options.goal == Goal::fruit ? d.fruit_window : d.exit_window) = w;
+                WindowMeasure widest;
+                long searches = 0;
+                double seconds = 0;
+                bool complete = true;
+                for (int w = kWidestMeasuredWindow; w >= 1; --w) {
+                    const WorkUnit u{d.room, m.options.goal, true, w, 0};
+                    const UnitAnswer* a = find(u);
+                    if (a == nullptr) {
+                        needed.push_back(u);
+                        complete = false;
+                        continue;
+                    }
+                    ++searches;
+                    seconds += a->seconds;
+                    if (a->found) {
+                        widest = WindowMeasure{w, a->frames};
+                        break;
+                    }
+                }
+                known = known && complete;
+                if (!complete) continue;
+                (m.options.goal == Goal::fruit ? d.fruit_window : d.exit_window) = widest;
+                d.searches += searches;
+                d.seconds += seconds;
             }
-            windows_done_[row] = true;
+            windows_done_[row] = known;
         }
-        if (!missing.empty()) {
-            fprintf(stderr, "tarnhold-tas difficulty: no answer for %s among the files given\n", missing.c_str());
-            return false;
-        }
-        finish();
-        return true;
-    }
-
-    // Every search the measures may need: each phase of each hold, and each
-    // window, of the rooms not in the cache.
-    std::vector<WorkUnit> units() const {
-        std::vector<WorkUnit> out;
-        for (const Measure& m : measures_) {
-            const int room = rows_[static_cast<size_t>(m.row)].room;
-            for (int hold : kMeasuredHolds)
-                for (int phase = 0; phase < hold; ++phase) out.push_back(WorkUnit{room, m.options.goal, false, hold, phase});
-            if (c_.window)
-                for (int w = kWidestMeasuredWindow; w >= 1; --w) out.push_back(WorkUnit{room, m.options.goal, true, w, 0});
-        }
-        return out;
+        printing_ = true;
+        if (needed.empty()) finish();
     }
 
     // Runs one unit's search here.
@@ -682,6 +685,14 @@ public:
     }
 
 public:
+    // The table's heading, once, before its first row.
+    void print_header() {
+        if (header_printed_ || c_.json) return;
+        printf("room  hold  frames  fruit_hold  fruit_frames%s  searches  seconds\n",
+               c_.window ? "  window  window_frames  fruit_window" : "");
+        header_printed_ = true;
+    }
+
     bool all_cleared() const { return all_cleared_; }
     bool failed() const { return failed_; }
 
@@ -746,7 +757,8 @@ private:
 
     // Rows in room order, each as soon as the rooms before it are done.
     void print_ready_rows() {
-        while (printed_ < rows_.size() && row_done(printed_)) {
+        while (printing_ && printed_ < rows_.size() && row_done(printed_)) {
+            print_header();
             const RoomDifficulty& row = rows_[printed_];
             print_row(c_, row);
             all_cleared_ = all_cleared_ && row.reached && row.exit.hold > 0 && (!row.has_fruit || row.fruit.hold > 0);
@@ -762,6 +774,8 @@ private:
     std::vector<RoomDifficulty> rows_;
     std::vector<Measure> measures_;
     size_t printed_ = 0;
+    bool printing_ = true;  // off while answers are folded in
+    bool header_printed_ = false;
     bool all_cleared_ = true, failed_ = false;
 };
 
@@ -842,12 +856,22 @@ int cmd_difficulty(int argc, char** argv) {
                a.found ? "true" : "false", a.frames, a.seconds);
         return 0;
     }
-    if (!c.jobs_out.empty()) return run.write_jobs(c.jobs_out) ? 0 : kExitUsage;
-    if (!c.json)
-        printf("room  hold  frames  fruit_hold  fruit_frames%s  searches  seconds\n",
-               c.window ? "  window  window_frames  fruit_window" : "");
+    if (!c.jobs_out.empty()) {
+        std::vector<WorkUnit> needed;
+        run.fold(answers, needed);
+        return run.write_jobs(c.jobs_out, needed) ? 0 : kExitUsage;
+    }
+    run.print_header();
     if (c.merge) {
-        if (!run.merge(answers)) return kExitUsage;
+        std::vector<WorkUnit> needed;
+        run.fold(answers, needed);
+        if (!needed.empty()) {
+            fprintf(stderr,
+                    "tarnhold-tas difficulty: no answer for %s among the files given (%zu searches still needed; "
+                    "--jobs-out FILE with these --merge files writes them)\n",
+                    unit_name(needed.front()).c_str(), needed.size());
+            return kExitUsage;
+        }
     } else {
         run.run();
         run.measure_windows_and_finish();
