@@ -4,145 +4,68 @@
 
 #include "random.h"
 
-uint32_t rng_a = 1, rng_b = 0;
-int32_t room_col, room_row;
-int32_t freeze_frames;
-int32_t shake_frames;
-bool restart_pending;
-int32_t restart_delay;
-bool fruit_taken[kRoomsPlayed];
-bool dashed_in_room;
-int32_t sound_cooldown;
-bool key_collected;
-bool player_on_hold;
-bool bg_flashing;
-int32_t music_delay;
-bool bg_alternate;
-int32_t clock_frames;
-int32_t clock_seconds;
-int16_t clock_minutes;
-int32_t death_count;
-int32_t dash_capacity;
-bool title_starting;
-int32_t title_flash;
-Cloud clouds[kCloudCount];
-Particle ambient_particles[kAmbientCount];
-Particle death_particles[kDeathParticleCount];
-GameObject object_pool[kPoolSlots];
+#define TORVANE_DEFINE_SAVED(type, name, bound, start) type name bound{start};
+TORVANE_SAVED_STATE(TORVANE_DEFINE_SAVED)
+#undef TORVANE_DEFINE_SAVED
 GameObject scratch_object;
 int16_t next_object_id;
 
 int room_number() { return wrapping_add(room_col % kRoomsAcross, wrapping_mul(room_row, kRoomsAcross)); }
 
-static_assert(sizeof(Cloud) == kCloudRecordSize, "cloud record");
-static_assert(sizeof(Particle) == kParticleRecordSize, "particle record");
-static_assert(sizeof(HairNode) == kHairNodeRecordSize, "hair node record");
-static_assert(sizeof(GameObject) == kObjectRecordSize, "object record");
-// Every field of the object record where the published layout says it is.
-#define TORVANE_AT_PUBLISHED_OFFSET(field) \
-    static_assert(offsetof(GameObject, field) == object_offset::field, #field " at its published offset")
-TORVANE_AT_PUBLISHED_OFFSET(active);
-TORVANE_AT_PUBLISHED_OFFSET(id);
-TORVANE_AT_PUBLISHED_OFFSET(kind);
-TORVANE_AT_PUBLISHED_OFFSET(touchable);
-TORVANE_AT_PUBLISHED_OFFSET(stops_at_solids);
-TORVANE_AT_PUBLISHED_OFFSET(sprite);
-TORVANE_AT_PUBLISHED_OFFSET(flip_x);
-TORVANE_AT_PUBLISHED_OFFSET(flip_y);
-TORVANE_AT_PUBLISHED_OFFSET(x);
-TORVANE_AT_PUBLISHED_OFFSET(y);
-TORVANE_AT_PUBLISHED_OFFSET(hitbox_x);
-TORVANE_AT_PUBLISHED_OFFSET(hitbox_y);
-TORVANE_AT_PUBLISHED_OFFSET(hitbox_w);
-TORVANE_AT_PUBLISHED_OFFSET(hitbox_h);
-TORVANE_AT_PUBLISHED_OFFSET(speed_x);
-TORVANE_AT_PUBLISHED_OFFSET(speed_y);
-TORVANE_AT_PUBLISHED_OFFSET(remainder_x);
-TORVANE_AT_PUBLISHED_OFFSET(remainder_y);
-TORVANE_AT_PUBLISHED_OFFSET(jump_held);
-TORVANE_AT_PUBLISHED_OFFSET(dash_held);
-TORVANE_AT_PUBLISHED_OFFSET(ground_grace);
-TORVANE_AT_PUBLISHED_OFFSET(jump_buffer);
-TORVANE_AT_PUBLISHED_OFFSET(dashes_left);
-TORVANE_AT_PUBLISHED_OFFSET(dash_frames);
-TORVANE_AT_PUBLISHED_OFFSET(dash_impact);
-TORVANE_AT_PUBLISHED_OFFSET(dash_goal_x);
-TORVANE_AT_PUBLISHED_OFFSET(dash_goal_y);
-TORVANE_AT_PUBLISHED_OFFSET(dash_step_x);
-TORVANE_AT_PUBLISHED_OFFSET(dash_step_y);
-TORVANE_AT_PUBLISHED_OFFSET(run_phase);
-TORVANE_AT_PUBLISHED_OFFSET(was_grounded);
-TORVANE_AT_PUBLISHED_OFFSET(hair);
-TORVANE_AT_PUBLISHED_OFFSET(state);
-TORVANE_AT_PUBLISHED_OFFSET(delay);
-TORVANE_AT_PUBLISHED_OFFSET(start_x);
-TORVANE_AT_PUBLISHED_OFFSET(landing_y);
-TORVANE_AT_PUBLISHED_OFFSET(hide_countdown);
-TORVANE_AT_PUBLISHED_OFFSET(hidden_frames);
-TORVANE_AT_PUBLISHED_OFFSET(timer);
-TORVANE_AT_PUBLISHED_OFFSET(bob_phase);
-TORVANE_AT_PUBLISHED_OFFSET(home);
-TORVANE_AT_PUBLISHED_OFFSET(bob_time);
-TORVANE_AT_PUBLISHED_OFFSET(flying);
-TORVANE_AT_PUBLISHED_OFFSET(wing_phase);
-TORVANE_AT_PUBLISHED_OFFSET(flap_sound_delay);
-TORVANE_AT_PUBLISHED_OFFSET(lifetime);
-TORVANE_AT_PUBLISHED_OFFSET(blink);
-TORVANE_AT_PUBLISHED_OFFSET(previous);
-TORVANE_AT_PUBLISHED_OFFSET(direction);
-TORVANE_AT_PUBLISHED_OFFSET(message_text);
-TORVANE_AT_PUBLISHED_OFFSET(typed);
-TORVANE_AT_PUBLISHED_OFFSET(cursor_x);
-TORVANE_AT_PUBLISHED_OFFSET(cursor_y);
-TORVANE_AT_PUBLISHED_OFFSET(rays);
-TORVANE_AT_PUBLISHED_OFFSET(ray_count);
-TORVANE_AT_PUBLISHED_OFFSET(fruit_total);
-TORVANE_AT_PUBLISHED_OFFSET(showing_stats);
-#undef TORVANE_AT_PUBLISHED_OFFSET
+// The published block, pinned: a row added to or moved in the table shows
+// here as the offsets it shifts.
+static_assert(sizeof(Cloud) == 16 && sizeof(Particle) == 44 && sizeof(HairNode) == 16, "record sizes");
+static_assert(sizeof(GameObject) == 2484, "object record size");
+static_assert(kStateSize == 76339, "the block's size");
 static_assert(sizeof(bool) == 1, "bools are saved as one byte");
+#define TORVANE_PIN_SAVED(field, at) static_assert(state_offset::field == (at), #field " moved in the block")
+TORVANE_PIN_SAVED(rng_b, 0); TORVANE_PIN_SAVED(rng_a, 4); TORVANE_PIN_SAVED(room_col, 8);
+TORVANE_PIN_SAVED(room_row, 12); TORVANE_PIN_SAVED(freeze_frames, 16); TORVANE_PIN_SAVED(shake_frames, 20);
+TORVANE_PIN_SAVED(restart_pending, 24); TORVANE_PIN_SAVED(restart_delay, 25); TORVANE_PIN_SAVED(fruit_taken, 29);
+TORVANE_PIN_SAVED(dashed_in_room, 59); TORVANE_PIN_SAVED(sound_cooldown, 60); TORVANE_PIN_SAVED(key_collected, 64);
+TORVANE_PIN_SAVED(player_on_hold, 65); TORVANE_PIN_SAVED(bg_flashing, 66); TORVANE_PIN_SAVED(music_delay, 67);
+TORVANE_PIN_SAVED(bg_alternate, 71); TORVANE_PIN_SAVED(clock_frames, 72); TORVANE_PIN_SAVED(clock_seconds, 76);
+TORVANE_PIN_SAVED(clock_minutes, 80); TORVANE_PIN_SAVED(death_count, 82); TORVANE_PIN_SAVED(dash_capacity, 86);
+TORVANE_PIN_SAVED(title_starting, 90); TORVANE_PIN_SAVED(title_flash, 91); TORVANE_PIN_SAVED(clouds, 95);
+TORVANE_PIN_SAVED(ambient_particles, 367); TORVANE_PIN_SAVED(death_particles, 1467);
+TORVANE_PIN_SAVED(object_pool, 1819);
+#undef TORVANE_PIN_SAVED
+#define TORVANE_PIN_OBJECT(field, at) static_assert(object_offset::field == (at), #field " moved in the object record")
+TORVANE_PIN_OBJECT(active, 0); TORVANE_PIN_OBJECT(id, 2); TORVANE_PIN_OBJECT(kind, 4);
+TORVANE_PIN_OBJECT(touchable, 8); TORVANE_PIN_OBJECT(stops_at_solids, 9); TORVANE_PIN_OBJECT(sprite, 12);
+TORVANE_PIN_OBJECT(flip_x, 16); TORVANE_PIN_OBJECT(flip_y, 17); TORVANE_PIN_OBJECT(x, 20); TORVANE_PIN_OBJECT(y, 24);
+TORVANE_PIN_OBJECT(hitbox_x, 28); TORVANE_PIN_OBJECT(hitbox_y, 32); TORVANE_PIN_OBJECT(hitbox_w, 36);
+TORVANE_PIN_OBJECT(hitbox_h, 40); TORVANE_PIN_OBJECT(speed_x, 44); TORVANE_PIN_OBJECT(speed_y, 48);
+TORVANE_PIN_OBJECT(remainder_x, 52); TORVANE_PIN_OBJECT(remainder_y, 56); TORVANE_PIN_OBJECT(jump_held, 60);
+TORVANE_PIN_OBJECT(dash_held, 61); TORVANE_PIN_OBJECT(ground_grace, 64); TORVANE_PIN_OBJECT(jump_buffer, 68);
+TORVANE_PIN_OBJECT(dashes_left, 72); TORVANE_PIN_OBJECT(dash_frames, 76); TORVANE_PIN_OBJECT(dash_impact, 80);
+TORVANE_PIN_OBJECT(dash_goal_x, 84); TORVANE_PIN_OBJECT(dash_goal_y, 88); TORVANE_PIN_OBJECT(dash_step_x, 92);
+TORVANE_PIN_OBJECT(dash_step_y, 96); TORVANE_PIN_OBJECT(run_phase, 100); TORVANE_PIN_OBJECT(was_grounded, 104);
+TORVANE_PIN_OBJECT(hair, 108); TORVANE_PIN_OBJECT(state, 188); TORVANE_PIN_OBJECT(delay, 192);
+TORVANE_PIN_OBJECT(start_x, 196); TORVANE_PIN_OBJECT(landing_y, 200); TORVANE_PIN_OBJECT(hide_countdown, 204);
+TORVANE_PIN_OBJECT(hidden_frames, 208); TORVANE_PIN_OBJECT(timer, 212); TORVANE_PIN_OBJECT(bob_phase, 216);
+TORVANE_PIN_OBJECT(home, 220); TORVANE_PIN_OBJECT(bob_time, 224); TORVANE_PIN_OBJECT(flying, 228);
+TORVANE_PIN_OBJECT(wing_phase, 232); TORVANE_PIN_OBJECT(flap_sound_delay, 236); TORVANE_PIN_OBJECT(lifetime, 240);
+TORVANE_PIN_OBJECT(blink, 244); TORVANE_PIN_OBJECT(previous, 248); TORVANE_PIN_OBJECT(direction, 252);
+TORVANE_PIN_OBJECT(message_text, 256); TORVANE_PIN_OBJECT(typed, 260); TORVANE_PIN_OBJECT(cursor_x, 264);
+TORVANE_PIN_OBJECT(cursor_y, 268); TORVANE_PIN_OBJECT(rays, 272); TORVANE_PIN_OBJECT(ray_count, 2472);
+TORVANE_PIN_OBJECT(fruit_total, 2476); TORVANE_PIN_OBJECT(showing_stats, 2480);
+#undef TORVANE_PIN_OBJECT
 
 namespace {
 
-// The saved block is a packed sequence of the globals, then the four arrays
-// as they lie in memory. One table drives both directions.
-enum class Field { U32, I32, I16, BOOL, BOOLS, BYTES };
-struct SavedField {
-    unsigned offset;
-    unsigned size;
-    Field type;
-    void* address;
-};
-
-const SavedField kSavedFields[] = {
-    {state_offset::rng_b, 4, Field::U32, &rng_b},
-    {state_offset::rng_a, 4, Field::U32, &rng_a},
-    {state_offset::room_col, 4, Field::I32, &room_col},
-    {state_offset::room_row, 4, Field::I32, &room_row},
-    {state_offset::freeze_frames, 4, Field::I32, &freeze_frames},
-    {state_offset::shake_frames, 4, Field::I32, &shake_frames},
-    {state_offset::restart_pending, 1, Field::BOOL, &restart_pending},
-    {state_offset::restart_delay, 4, Field::I32, &restart_delay},
-    {state_offset::fruit_taken, kRoomsPlayed, Field::BOOLS, fruit_taken},
-    {state_offset::dashed_in_room, 1, Field::BOOL, &dashed_in_room},
-    {state_offset::sound_cooldown, 4, Field::I32, &sound_cooldown},
-    {state_offset::key_collected, 1, Field::BOOL, &key_collected},
-    {state_offset::player_on_hold, 1, Field::BOOL, &player_on_hold},
-    {state_offset::bg_flashing, 1, Field::BOOL, &bg_flashing},
-    {state_offset::music_delay, 4, Field::I32, &music_delay},
-    {state_offset::bg_alternate, 1, Field::BOOL, &bg_alternate},
-    {state_offset::clock_frames, 4, Field::I32, &clock_frames},
-    {state_offset::clock_seconds, 4, Field::I32, &clock_seconds},
-    {state_offset::clock_minutes, 2, Field::I16, &clock_minutes},
-    {state_offset::death_count, 4, Field::I32, &death_count},
-    {state_offset::dash_capacity, 4, Field::I32, &dash_capacity},
-    {state_offset::title_starting, 1, Field::BOOL, &title_starting},
-    {state_offset::title_flash, 4, Field::I32, &title_flash},
-    {state_offset::clouds, sizeof clouds, Field::BYTES, clouds},
-    {state_offset::ambient_particles, sizeof ambient_particles, Field::BYTES, ambient_particles},
-    {state_offset::death_particles, sizeof death_particles, Field::BYTES, death_particles},
-    {state_offset::object_pool, sizeof object_pool, Field::BYTES, object_pool},
-};
-static_assert(state_offset::object_pool + sizeof object_pool == kStateSize, "the block ends after the pool");
+// A block that did not come from a save is taken as it is; only bytes that
+// land in bools are read as zero or non-zero, so no bool ever holds a value
+// other than 0 or 1.
+template <class T>
+void load_saved(T& variable, const unsigned char* from) {
+    memcpy(&variable, from, sizeof variable);
+}
+void load_saved(bool& flag, const unsigned char* from) { flag = *from != 0; }
+template <size_t N>
+void load_saved(bool (&flags)[N], const unsigned char* from) {
+    for (size_t i = 0; i < N; ++i) flags[i] = from[i] != 0;
+}
 
 }  // namespace
 
@@ -150,22 +73,16 @@ extern "C" unsigned Torvane_VC_state_size(void) { return kStateSize; }
 
 extern "C" void Torvane_VC_save_state(void* block) {
     unsigned char* out = static_cast<unsigned char*>(block);
-    for (const SavedField& f : kSavedFields) memcpy(out + f.offset, f.address, f.size);
+#define TORVANE_SAVE(type, name, bound, start) memcpy(out + state_offset::name, &name, sizeof name);
+    TORVANE_SAVED_STATE(TORVANE_SAVE)
+#undef TORVANE_SAVE
 }
 
-// A block that did not come from a save is taken as it is; only bytes that
-// land in bools are read as zero or non-zero, so no bool ever holds a value
-// other than 0 or 1.
 extern "C" void Torvane_VC_load_state(const void* block) {
     const unsigned char* in = static_cast<const unsigned char*>(block);
-    for (const SavedField& f : kSavedFields) {
-        if (f.type == Field::BOOL || f.type == Field::BOOLS) {
-            bool* flags = static_cast<bool*>(f.address);
-            for (unsigned i = 0; i < f.size; ++i) flags[i] = in[f.offset + i] != 0;
-        } else {
-            memcpy(f.address, in + f.offset, f.size);
-        }
-    }
+#define TORVANE_LOAD(type, name, bound, start) load_saved(name, in + state_offset::name);
+    TORVANE_SAVED_STATE(TORVANE_LOAD)
+#undef TORVANE_LOAD
     pool_replaced();
 }
 

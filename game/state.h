@@ -10,32 +10,10 @@
 #include "objects.h"
 #include "torvane.h"
 
-
-extern uint32_t rng_a, rng_b;
-extern int32_t room_col, room_row;
-extern int32_t freeze_frames;    // while above 0, steps only count timers, renders draw nothing
-extern int32_t shake_frames;
-extern bool restart_pending;
-extern int32_t restart_delay;
-extern bool fruit_taken[kRoomsPlayed];
-extern bool dashed_in_room;
-extern int32_t sound_cooldown;   // while above 0, some sounds are not started
-extern bool key_collected;
-extern bool player_on_hold;
-extern bool bg_flashing;
-extern int32_t music_delay;      // from 1 to 0 starts track 10
-extern bool bg_alternate;
-extern int32_t clock_frames;
-extern int32_t clock_seconds;
-extern int16_t clock_minutes;
-extern int32_t death_count;
-extern int32_t dash_capacity;
-extern bool title_starting;
-extern int32_t title_flash;
-extern Cloud clouds[kCloudCount];
-extern Particle ambient_particles[kAmbientCount];
-extern Particle death_particles[kDeathParticleCount];
-extern GameObject object_pool[kPoolSlots];
+// The saved variables, one global each, as listed in facts/state_layout.h.
+#define TORVANE_DECLARE_SAVED(type, name, bound, start) extern type name bound;
+TORVANE_SAVED_STATE(TORVANE_DECLARE_SAVED)
+#undef TORVANE_DECLARE_SAVED
 extern GameObject scratch_object;  // the player's copy while it dies; not saved
 extern int16_t next_object_id;     // not saved
 
