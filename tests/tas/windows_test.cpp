@@ -168,6 +168,9 @@ TEST_F(WindowSearch, FindsRoutesAsForgivingAsThePitAllowsAndNoMore) {
         o.max_nodes = c.nodes;
         o.arena_mb = 1024;
         o.max_frames = 120;
+        // Words held as long as the window: the pit's two takeoffs are two
+        // frames in a row, which words of three meet only now and then.
+        o.hold = c.window;
         const tas::SearchResult r = tas::search_exit(*start, o);
         ASSERT_EQ(r.found, c.found) << r.stopped_by << " after " << r.stored << " states";
         if (!c.found) continue;

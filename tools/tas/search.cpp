@@ -423,7 +423,8 @@ const int kSearchWordCount = static_cast<int>(sizeof kSearchWords / sizeof kSear
 
 int chosen_hold(const SearchOptions& options) {
     if (options.hold > 0) return options.hold;
-    return std::max(1, options.min_window);
+    if (options.min_window <= 1) return 1;
+    return std::max(kLeastWindowHold, options.min_window);
 }
 
 uint64_t future_key(const Snapshot& state) {

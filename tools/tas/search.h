@@ -96,9 +96,12 @@ extern const uint16_t kSearchWords[];
 extern const int kSearchWordCount;
 
 // The frames each chosen word is held: the hold asked for, else one, or
-// with a window of W asked for, W. A route of words changing every frame
-// is mostly taps boxed in by their neighbours, and searching only those
-// costs minutes where W-frame words take seconds.
+// with a window of W asked for, W but at least kLeastWindowHold. A route
+// of words changing every frame is mostly taps boxed in by their
+// neighbours, and searching only those costs minutes where W-frame words
+// take seconds; words of two frames still missed ways out of rooms 0 and
+// 9 that words of three find.
+constexpr int kLeastWindowHold = 3;
 int chosen_hold(const SearchOptions& options);
 
 // Searches from the given state, which is loaded into the game. The game's
