@@ -1,6 +1,7 @@
 #include "random.h"
 
 #include "state.h"
+#include "torvane.h"
 
 namespace {
 constexpr uint32_t rotate_left_16(uint32_t v) { return (v << 16) | (v >> 16); }
@@ -24,3 +25,5 @@ fixed16 random_below(fixed16 n) {
 }
 
 bool random_chance() { return (rng_next() & 0x8000u) == 0; }
+
+extern "C" void Torvane_VC_seed_rng(uint32_t seed) { rng_seed(seed); }

@@ -2,7 +2,8 @@
 
 #include <string.h>
 
-#include "random.h"
+#include "fixed.h"
+#include "objects.h"
 
 #define TORVANE_DEFINE_SAVED(type, name, bound, start) type name bound{start};
 TORVANE_SAVED_STATE(TORVANE_DEFINE_SAVED)
@@ -85,5 +86,3 @@ extern "C" void Torvane_VC_load_state(const void* block) {
 #undef TORVANE_LOAD
     pool_replaced();
 }
-
-extern "C" void Torvane_VC_seed_rng(uint32_t seed) { rng_seed(seed); }

@@ -7,7 +7,6 @@
 
 #include "facts/rooms.h"
 #include "facts/state_layout.h"
-#include "objects.h"
 #include "torvane.h"
 
 // The saved variables, one global each, as listed in facts/state_layout.h.

@@ -6,14 +6,20 @@
 #define TORVANE_HOST_H
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 
 #include "audio.h"
 #include "frame_pacing.h"
 #include "host_core.h"
 #include "input.h"
-#include "save_states.h"
 
 struct Console;
+
+// The desktop's side of save, load and reset (save_states.h acts on it).
+struct SaveStates {
+    Mix_Music* saved_music = nullptr;  // the music playing at the save
+    int reset_hold_frames = 0;         // frames F9 has been held
+};
 
 struct Host : HostCore {
     Input input;

@@ -6,6 +6,7 @@
 #include "console.h"
 #include "facts/outside_names.h"
 #include "host.h"
+#include "save_states.h"
 
 void set_paused(Host& host, bool paused) {
     if (paused == host.paused) return;

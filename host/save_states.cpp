@@ -2,6 +2,7 @@
 
 #include "frame_pacing.h"
 #include "host.h"
+#include "key_bindings.h"
 
 void begin_game(Host& host, uint32_t seed) { core_begin(host, seed); }
 

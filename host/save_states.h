@@ -4,16 +4,9 @@
 #define TORVANE_SAVE_STATES_H
 
 #include <SDL.h>
-#include <SDL_mixer.h>
+#include <stdint.h>
 
-#include "key_bindings.h"
-
-struct Host;
-
-struct SaveStates {
-    Mix_Music* saved_music = nullptr;  // the music playing at the save
-    int reset_hold_frames = 0;         // frames F9 has been held
-};
+#include "host.h"
 
 // Start-up: keeps the unseeded game state as the reset image, seeds and
 // begins.

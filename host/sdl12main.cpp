@@ -16,6 +16,7 @@
 #include "line_buffered.h"
 #include "log.h"
 #include "overlay.h"
+#include "save_states.h"
 #include "player.h"
 #include "torvane.h"
 

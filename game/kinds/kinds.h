@@ -30,10 +30,6 @@ inline void spawn_smoke(fixed16 x, fixed16 y) { create_object(SMOKE, x, y); }
 void player_setup(GameObject& o);
 void player_update(GameObject& o);
 void player_draw(GameObject& o);
-// The hair chain shared by the player and its spawn.
-void update_and_draw_hair(GameObject& o, bool facing_left);
-// Hair tinted by the dash count, then the body sprite; the player and its spawn.
-void draw_climber(GameObject& o, int dash_count, bool facing_left);
 
 // spawn_and_death.cpp: arrival in a room, death.
 void player_spawn_setup(GameObject& o);

@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include "climber.h"
 #include "host_calls.h"
 #include "state.h"
 

@@ -14,6 +14,7 @@
 #include "host.h"
 #include "hotkeys.h"
 #include "overlay.h"
+#include "save_states.h"
 #include "picture_support.h"
 #include "torvane.h"
 

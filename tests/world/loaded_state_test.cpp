@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "objects.h"
 #include "rooms.h"
 #include "world_fixture.h"
 

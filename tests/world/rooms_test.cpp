@@ -1,6 +1,7 @@
 // Building rooms from the map, moving on, and the order of a frame step.
 #include <gtest/gtest.h>
 
+#include "objects.h"
 #include "random.h"
 #include "world_fixture.h"
 
