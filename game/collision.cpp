@@ -1,6 +1,7 @@
 // Tile and object collision at whole pixels, and sub-pixel motion.
 #include "collision.h"
 
+#include "facts/rooms.h"
 #include "host_calls.h"
 #include "state.h"
 
@@ -87,8 +88,8 @@ void move_axis(GameObject& o, fixed16& position, fixed16& speed, fixed16& remain
 }  // namespace
 
 int room_tile(int cell_col, int cell_row) {
-    return host_tile_get(wrapping_add(wrapping_mul(room_col, 16), cell_col),
-                         wrapping_add(wrapping_mul(room_row, 16), cell_row));
+    return host_tile_get(wrapping_add(wrapping_mul(room_col, kRoomCells), cell_col),
+                         wrapping_add(wrapping_mul(room_row, kRoomCells), cell_row));
 }
 
 bool area_has_flag(int x, int y, int w, int h, int flag) {

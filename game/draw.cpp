@@ -7,13 +7,13 @@
 #include <stdint.h>
 
 #include "facts/rooms.h"
+#include "facts/tiles.h"
 #include "host_calls.h"
 #include "random.h"
 #include "state.h"
 
 namespace {
 
-constexpr int kLayerBackground = 4, kLayerTerrain = 2, kLayerForeground = 8;
 
 constexpr fixed16 kFx4 = fx_raw(0x40000);
 constexpr fixed16 kFx16 = fx_raw(0x100000);
@@ -73,7 +73,8 @@ void move_and_draw_clouds() {
 }
 
 void draw_map_layer(int screen_x, int layer) {
-    host_map_draw(wrapping_mul(room_col, 16), wrapping_mul(room_row, 16), screen_x, 0, 16, 16, layer);
+    host_map_draw(wrapping_mul(room_col, kRoomCells), wrapping_mul(room_row, kRoomCells), screen_x, 0, kRoomCells,
+                  kRoomCells, layer);
 }
 
 void draw_objects_behind_terrain() {

@@ -55,8 +55,8 @@ void create_kind_for_tile(int tile, int cx, int cy) {
 
 // Column by column, top to bottom: this decides the slot order.
 void spawn_room_objects() {
-    for (int cx = 0; cx < 16; ++cx) {
-        for (int cy = 0; cy < 16; ++cy) {
+    for (int cx = 0; cx < kRoomCells; ++cx) {
+        for (int cy = 0; cy < kRoomCells; ++cy) {
             const int tile = room_tile(cx, cy);
             if (tile == kTilePlatformLeft)
                 create_platform(cx, cy, -kFxOne);

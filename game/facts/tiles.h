@@ -19,6 +19,13 @@ constexpr int kFlagIceBit = 4;
 constexpr uint8_t kFlagSolid = 1u << kFlagSolidBit;
 constexpr uint8_t kFlagIce = 1u << kFlagIceBit;
 
+// Map layers HOSTCALL_MAP_DRAW draws: every tile, or only the tiles whose
+// flags pass one of the three filters the frame draws in this order.
+constexpr int kLayerAll = 0;
+constexpr int kLayerBackground = 4;
+constexpr int kLayerTerrain = 2;
+constexpr int kLayerForeground = 8;
+
 // Tiles that make objects, or that the game otherwise tells apart.
 constexpr uint8_t kTileEmpty = 0;
 constexpr uint8_t kTileSpawn = 1;

@@ -8,6 +8,7 @@
 
 #include "answers.h"
 #include "facts/host_call_args.h"
+#include "facts/tiles.h"
 #include "map_data.h"
 #include "torvane.h"
 
@@ -366,9 +367,9 @@ int console_tile_get(const Console& c, int x, int y) { return tile_answer(c.tile
 int console_tile_flag(const Console& c, int t, int f) { return flag_answer(c.tile_flags, t, f); }
 
 bool layer_draws(const Console& c, int layer, int t) {
-    if (layer == 0) return true;
+    if (layer == kLayerAll) return true;
     const int flags = (c.tile_flags && static_cast<unsigned>(t) < kTileCount) ? c.tile_flags[t] : 0;
-    if (layer == 4) return flags == 4 || (flags & 16) != 0;
+    if (layer == kLayerBackground) return flags == 4 || (flags & 16) != 0;
     const int64_t bit = static_cast<int64_t>(layer) - 1;
     return bit >= 0 && bit < 8 && ((flags >> bit) & 1) != 0;
 }
