@@ -12,6 +12,9 @@ constexpr int kMapColumns = kRoomsAcross * kRoomCells;  // 128
 constexpr int kMapRows = kRoomsDown * kRoomCells;       // 64
 constexpr int kMapBytes = kMapColumns * kMapRows;
 constexpr int kTileCount = 128;
+// The sprite sheet holds one 8 x 8 cell per tile, 16 to a row: a tile's
+// picture sits one row above the tile 16 further on.
+constexpr int kSheetCellsAcross = 16;
 
 // Flag numbers HOSTCALL_TILE_FLAG asks about, and their bits in the flag table.
 constexpr int kFlagSolidBit = 0;

@@ -2,6 +2,7 @@
 // wall, in a locked chest), the key, and the "1000" that rises where a fruit
 // was taken. These sounds ignore the cooldown and set it themselves.
 #include "collision.h"
+#include "facts/tiles.h"
 #include "host_calls.h"
 #include "kinds.h"
 #include "random.h"
@@ -161,10 +162,10 @@ void fake_wall_update(GameObject& o) {
 void fake_wall_draw(GameObject& o) {
     const int left = fx_to_int(o.x), right = fx_to_int(o.x + px(8));
     const int top = fx_to_int(o.y), bottom = fx_to_int(o.y + px(8));
-    host_sprite(64, left, top, false);
-    host_sprite(65, right, top, false);
-    host_sprite(80, left, bottom, false);
-    host_sprite(81, right, bottom, false);
+    host_sprite(kTileFakeWall, left, top, false);
+    host_sprite(kTileFakeWall + 1, right, top, false);
+    host_sprite(kTileFakeWall + kSheetCellsAcross, left, bottom, false);
+    host_sprite(kTileFakeWall + kSheetCellsAcross + 1, right, bottom, false);
 }
 
 // KEY -----------------------------------------------------------------------

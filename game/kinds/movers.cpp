@@ -1,6 +1,7 @@
 // Springs, balloons, smoke puffs, moving platforms and falling floors: the
 // objects that shape how the player moves through a room.
 #include "collision.h"
+#include "facts/tiles.h"
 #include "host_calls.h"
 #include "kinds.h"
 #include "random.h"
@@ -15,15 +16,15 @@ constexpr fixed16 kSmokeFrameStep = fx_raw(0x3333);    // 0.2
 constexpr fixed16 kSmokeFirstSprite = fx_raw(0x1D0000);  // 29.0
 constexpr fixed16 kSmokeGoneSprite = fx_raw(0x200000);   // 32.0
 
-constexpr fixed16 kSpringReady = fx_raw(0x120000);       // 18.0
-constexpr fixed16 kSpringCompressed = fx_raw(0x130000);  // 19.0
+constexpr fixed16 kSpringReady = fx_from_int(kTileSpring);
+constexpr fixed16 kSpringCompressed = fx_from_int(kTileSpring + 1);
 constexpr fixed16 kSpringLaunchSpeed = fx_raw(-0x30000); // -3.0
 constexpr fixed16 kSpringKeepSpeedX = fx_raw(0x3333);    // 0.2
 constexpr int kSpringCompressedUpdates = 10;
 constexpr int kSpringHideAfter = 15;
 constexpr int kSpringHiddenUpdates = 60;
 
-constexpr fixed16 kBalloonPresent = fx_raw(0x160000);  // 22.0
+constexpr fixed16 kBalloonPresent = fx_from_int(kTileBalloon);
 constexpr fixed16 kBobStep = fx_raw(0x28F);            // 0.01
 constexpr int kBalloonAwayUpdates = 60;
 
@@ -212,7 +213,7 @@ void fall_floor_update(GameObject& o) {
 
 void fall_floor_draw(GameObject& o) {
     if (o.state == kFloorGone) return;
-    int sprite = 23;
+    int sprite = kTileFallFloor;
     if (o.state == kFloorCrumbling) sprite += wrapping_sub(kFloorCrumbleUpdates, o.delay) / 5;
     host_sprite(sprite, fx_to_int(o.x), fx_to_int(o.y), false);
 }
@@ -265,6 +266,6 @@ void platform_update(GameObject& o) {
 void platform_draw(GameObject& o) {
     // Drawn one pixel above its box.
     const int y = fx_to_int(o.y - kFxOne);
-    host_sprite(11, fx_to_int(o.x), y, false);
-    host_sprite(12, fx_to_int(o.x + px(8)), y, false);
+    host_sprite(kTilePlatformLeft, fx_to_int(o.x), y, false);
+    host_sprite(kTilePlatformRight, fx_to_int(o.x + px(8)), y, false);
 }

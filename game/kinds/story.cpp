@@ -6,6 +6,7 @@
 
 #include "collision.h"
 #include "draw.h"
+#include "facts/tiles.h"
 #include "host_calls.h"
 #include "kinds.h"
 #include "random.h"
@@ -97,15 +98,15 @@ void big_chest_draw(GameObject& o) {
         // Only a player standing in front of it opens it, not one flying by.
         GameObject* p = find_overlap(o, PLAYER, kFxZero, px(8));
         if (p != nullptr && blocked_at(*p, kFxZero, kFxOne)) open_big_chest(o, *p);
-        host_sprite(96, fx_to_int(o.x), fx_to_int(o.y), false);
-        host_sprite(97, fx_to_int(o.x + px(8)), fx_to_int(o.y), false);
+        host_sprite(kTileBigChest, fx_to_int(o.x), fx_to_int(o.y), false);
+        host_sprite(kTileBigChest + 1, fx_to_int(o.x + px(8)), fx_to_int(o.y), false);
     } else if (o.state == kChestOpening) {
         run_opening(o);
     }
     draw_rays(o);
     const int base_y = fx_to_int(o.y + px(8));
-    host_sprite(112, fx_to_int(o.x), base_y, false);
-    host_sprite(113, fx_to_int(o.x + px(8)), base_y, false);
+    host_sprite(kTileBigChest + kSheetCellsAcross, fx_to_int(o.x), base_y, false);
+    host_sprite(kTileBigChest + kSheetCellsAcross + 1, fx_to_int(o.x + px(8)), base_y, false);
 }
 
 // ORB -----------------------------------------------------------------------
@@ -165,12 +166,12 @@ void flag_setup(GameObject& o) {
 
 void flag_draw(GameObject& o) {
     const fixed16 f = clock_fraction(5);
-    o.sprite = px(118) + fx_mod(f, kFlagFrames);
+    o.sprite = px(kTileFlag) + fx_mod(f, kFlagFrames);
     host_sprite(fx_to_int(o.sprite), fx_to_int(o.x), fx_to_int(o.y), false);
     if (o.showing_stats) {
         char text[16];
         host_rect_fill(32, 2, 96, 31, 0);
-        host_sprite(26, 55, 6, false);
+        host_sprite(kTileFruit, 55, 6, false);
         format_text(text, sizeof text, "x%i", o.fruit_total);
         host_print(text, 64, 9, 7);
         draw_clock(49, 16);

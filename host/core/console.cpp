@@ -215,7 +215,7 @@ void console_sprite(Console& c, int n, int x, int y, int flip_x) {
     if (n < 0) return;
     const int64_t dx = static_cast<int64_t>(x) - c.camera_x, dy = static_cast<int64_t>(y) - c.camera_y;
     if (dx <= -8 || dx >= kConsoleSize || dy <= -8 || dy >= kConsoleSize) return;
-    blit_cell(c, c.sprite_sheet, (n % 16) * 8, (n / 16) * 8, 8, 8, static_cast<int>(dx), static_cast<int>(dy), 0,
+    blit_cell(c, c.sprite_sheet, (n % kSheetCellsAcross) * 8, (n / kSheetCellsAcross) * 8, 8, 8, static_cast<int>(dx), static_cast<int>(dy), 0,
               flip_x != 0);
 }
 
@@ -389,7 +389,7 @@ void console_map_draw(Console& c, int mx, int my, int sx, int sy, int cw, int ch
                               ? console_tile_get(c, static_cast<int>(cx), static_cast<int>(cy))
                               : 0;
             if (!layer_draws(c, layer, t)) continue;
-            blit_cell(c, c.sprite_sheet, (t % 16) * 8, (t / 16) * 8, 8, 8, static_cast<int>(ox + 8 * i),
+            blit_cell(c, c.sprite_sheet, (t % kSheetCellsAcross) * 8, (t / kSheetCellsAcross) * 8, 8, 8, static_cast<int>(ox + 8 * i),
                       static_cast<int>(oy + 8 * j), 0, false);
         }
     }
