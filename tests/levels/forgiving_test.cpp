@@ -20,10 +20,9 @@ const std::string kDir = TORVANE_REPLAY_DIR;
 constexpr int kFirstRoom = 1;
 constexpr int kLastRoom = 29;
 constexpr int kLeastWindow = 2;
-// The rooms with a forgiving route so far; the others (11 and 16) have
-// none yet: the window search found no route there whose every input has
-// two frames.
-const std::set<int> kRoomsWithForgivingRoute = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 12, 13, 14, 15,
+// The rooms with a forgiving route so far; room 16 has none yet: the
+// window search found no route there whose every input has two frames.
+const std::set<int> kRoomsWithForgivingRoute = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
                                                 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
 
 std::string forgiving_path(int room) {

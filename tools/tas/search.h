@@ -99,8 +99,8 @@ extern const int kSearchWordCount;
 // with a window of W asked for, W but at least kLeastWindowHold. A route
 // of words changing every frame is mostly taps boxed in by their
 // neighbours, and searching only those costs minutes where W-frame words
-// take seconds; words of two frames still missed ways out of rooms 0 and
-// 9 that words of three find.
+// take seconds; words of two frames still missed ways out of rooms 2, 9,
+// 11 and 12 that words of three find.
 constexpr int kLeastWindowHold = 3;
 int chosen_hold(const SearchOptions& options);
 
